@@ -1,0 +1,165 @@
+#include "util/catalogo.h"
+
+#include <array>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "util/utf.h"
+
+namespace tz {
+namespace {
+
+bool isIniBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trimIni(std::string_view s) {
+  while (!s.empty() && isIniBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && isIniBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// Names compare without regard to case, as Windows compares them; besides ASCII this
+// covers the accented capitals of Latin-1 (Á, É, Ñ, ...).
+std::string fold(std::string_view s) {
+  bool plainAscii = true;
+  for (const char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) plainAscii = false;
+  if (plainAscii) {
+    std::string out(s);
+    for (char& c : out)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+    return out;
+  }
+  std::u16string u = toUtf16(s);
+  for (char16_t& c : u)
+    if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) c = static_cast<char16_t>(c + 0x20);
+  return toUtf8(u);
+}
+
+// Windows-1252 bytes 0x80-0x9F; the rest of the code page equals Latin-1.
+constexpr std::array<char16_t, 32> kCp1252High = {
+    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+
+std::string fromCp1252(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 8);
+  for (const char ch : bytes) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b < 0x80) out += ch;
+    else appendUtf8(out, b < 0xA0 ? kCp1252High[b - 0x80] : b);
+  }
+  return out;
+}
+
+std::string fromUtf16(std::string_view bytes, bool bigEndian) {
+  std::u16string u;
+  u.reserve(bytes.size() / 2);
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const auto b0 = static_cast<unsigned char>(bytes[i]);
+    const auto b1 = static_cast<unsigned char>(bytes[i + 1]);
+    u += static_cast<char16_t>(bigEndian ? (b0 << 8 | b1) : (b1 << 8 | b0));
+  }
+  return toUtf8(u);
+}
+
+}  // namespace
+
+Catalogo::Catalogo(std::filesystem::path archivo) : archivo_(std::move(archivo)) {}
+
+Catalogo Catalogo::enCarpeta(const std::filesystem::path& carpetaPrograma) {
+  return Catalogo(carpetaPrograma / kNombreArchivo);
+}
+
+void Catalogo::refrescar() const {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(archivo_, ec);
+  const auto time = ec ? std::filesystem::file_time_type{} : std::filesystem::last_write_time(archivo_, ec);
+  if (ec) {
+    // Missing (or not a file): no descriptions, and nothing to complain about.
+    secciones_.clear();
+    problema_.clear();
+    cargado_ = false;
+    return;
+  }
+  if (cargado_ && size == tamano_ && time == modificado_) return;
+
+  secciones_.clear();
+  problema_.clear();
+  cargado_ = true;
+  tamano_ = size;
+  modificado_ = time;
+  std::ifstream in(archivo_, std::ios::binary);
+  std::string bytes;
+  if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (!in || in.bad()) {
+    problema_ = archivo_.string() + ": no se pudo leer el archivo";
+    return;
+  }
+  cargar(bytes);
+}
+
+void Catalogo::cargar(std::string_view bytes) const {
+  std::string text;
+  if (bytes.starts_with("\xEF\xBB\xBF")) {
+    text = bytes.substr(3);
+  } else if (bytes.starts_with("\xFF\xFE")) {
+    text = fromUtf16(bytes.substr(2), false);
+  } else if (bytes.starts_with("\xFE\xFF")) {
+    text = fromUtf16(bytes.substr(2), true);
+  } else if (isValidUtf8(bytes)) {
+    text = bytes;
+  } else {
+    // Files written for the Windows program are usually in the ANSI code page.
+    text = fromCp1252(bytes);
+    problema_ = archivo_.string() + ": no es texto UTF-8; se leyo como Windows-1252";
+  }
+  if (!isValidUtf8(text)) text = toUtf8(toUtf16(text));
+
+  Seccion* actual = nullptr;
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    const auto eol = rest.find_first_of("\r\n");
+    std::string_view raw = rest.substr(0, eol);
+    rest = eol == std::string_view::npos ? std::string_view{} : rest.substr(eol + 1);
+    const std::string_view line = trimIni(raw);
+    if (line.empty() || line.front() == ';') continue;
+    if (line.front() == '[') {
+      const auto close = line.find(']');
+      const std::string nombre = fold(trimIni(line.substr(1, close == std::string_view::npos ? close : close - 1)));
+      // A section seen again is ignored: the first one wins.
+      const auto [it, nueva] = secciones_.try_emplace(nombre);
+      actual = nueva ? &it->second : nullptr;
+      continue;
+    }
+    if (!actual) continue;
+    const auto eq = line.find('=');
+    if (eq == std::string_view::npos) continue;
+    std::string_view valor = trimIni(line.substr(eq + 1));
+    if (valor.size() >= 2 && (valor.front() == '"' || valor.front() == '\'') && valor.back() == valor.front())
+      valor = valor.substr(1, valor.size() - 2);
+    actual->try_emplace(fold(trimIni(line.substr(0, eq))), valor);
+  }
+}
+
+std::string Catalogo::Descripcion(std::string_view seccion, std::string_view clave) const {
+  refrescar();
+  const auto s = secciones_.find(fold(trimIni(seccion)));
+  if (s == secciones_.end()) return {};
+  const auto k = s->second.find(fold(clave));
+  return k == s->second.end() ? std::string{} : k->second;
+}
+
+std::string DescripcionCatalogo(const Catalogo& catalogo, std::string_view seccion,
+                                std::string_view valor) {
+  std::string_view t = valor;
+  while (!t.empty() && static_cast<unsigned char>(t.front()) <= ' ') t.remove_prefix(1);
+  while (!t.empty() && static_cast<unsigned char>(t.back()) <= ' ') t.remove_suffix(1);
+  if (t.empty()) return std::string(valor);
+  const std::string descripcion = catalogo.Descripcion(seccion, valor);
+  if (descripcion.empty()) return std::string(valor);
+  return std::string(valor) + " (" + descripcion + ")";
+}
+
+}  // namespace tz
