@@ -93,7 +93,7 @@ std::string groupThousands(const std::string& integer) {
   out.reserve(integer.size() + integer.size() / 3);
   const std::size_t lead = integer.size() % 3;
   for (std::size_t i = 0; i < integer.size(); ++i) {
-    if (i != 0 && (i - lead) % 3 == 0) out += ',';
+    if (i != 0 && (i + 3 - lead) % 3 == 0) out += ',';
     out += integer[i];
   }
   return out;
