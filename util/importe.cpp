@@ -137,7 +137,11 @@ std::string ImporteConLetra(double amount) {
   return out;
 }
 
-std::string FormatoMoneda(double value) { return "$ " + formatFixed(value, 2, true); }
+std::string FormatoMoneda(double value) {
+  std::string out("$ ");
+  out += formatFixed(value, 2, true);
+  return out;
+}
 
 std::string FormatoMonedaTexto(std::string_view amount) {
   if (amount.empty()) return {};

@@ -99,8 +99,10 @@ std::string TextoEntre(std::string_view start, std::string_view end, std::string
 }
 
 std::string ContenidoEtiqueta(std::string_view tag, std::string_view text) {
-  const std::string open = "<" + std::string(tag) + ">";
-  const std::string close = "</" + std::string(tag) + ">";
+  std::string open(1, '<');
+  open.append(tag).append(1, '>');
+  std::string close("</");
+  close.append(tag).append(1, '>');
   return TextoEntre(open, close, text);
 }
 

@@ -113,7 +113,8 @@ TEST(Texto, LongSearchedTextsUseTheSlowerMatcherCorrectly) {
   // A pattern with many distinct bytes makes the transition table too big to build.
   std::string s;
   for (int i = 0; i < 50000; ++i) s += static_cast<char>(' ' + i % 90);
-  const std::string x = "<" + s.substr(0, 100) + s + s.substr(5) + ">";
+  std::string x("<");
+  x.append(s, 0, 100).append(s).append(s, 5).append(1, '>');
   EXPECT_EQ(tz::ReemplazaTodo("#", s, x), reemplazaReferencia("#", s, x));
 }
 

@@ -119,7 +119,7 @@ TEST(VolcadoXML, DumpsTheAddendasOfTheSampleDocuments) {
       const std::string_view name = child.name();
       if (name != "cfdi:Addenda" && name != "Addenda") continue;
       const std::string dump = tz::VolcadoXML(child);
-      EXPECT_TRUE(dump.starts_with("[" + std::string(name) + "]\r\n")) << entry.path().filename();
+      EXPECT_TRUE(dump.starts_with(std::string("[").append(name).append("]\r\n"))) << entry.path().filename();
       EXPECT_TRUE(dump.ends_with("\r\n"));
       EXPECT_TRUE(tz::isValidUtf8(dump));
       ++dumped;
