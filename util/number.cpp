@@ -212,4 +212,11 @@ std::string formatFixed(double value, int decimals, bool thousands) {
   return formatDecimal(decimalFromDouble(value), decimals, thousands);
 }
 
+std::string formatFixedWidth(double value, int width, int decimals) {
+  std::string out = formatFixed(value, decimals);
+  if (width > 0 && out.size() < static_cast<std::size_t>(width))
+    out.insert(0, static_cast<std::size_t>(width) - out.size(), ' ');
+  return out;
+}
+
 }  // namespace tz

@@ -49,4 +49,8 @@ std::string formatDecimal(const Decimal& value, int decimals, bool thousands = f
 // 2.67499999999999982...) gives "2.67".  Non-finite values give "NAN", "INF" or "-INF".
 std::string formatFixed(double value, int decimals, bool thousands = false);
 
+// formatFixed right-aligned with blanks in at least `width` characters, the layout of a
+// C "%<width>.<decimals>f" conversion (e.g. the QR payload's "%17.6f") without its locale.
+std::string formatFixedWidth(double value, int width, int decimals);
+
 }  // namespace tz

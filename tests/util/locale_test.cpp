@@ -72,6 +72,7 @@ TEST(NumbersUnderACommaLocale, ReadAndPrintWithADecimalPoint) {
   EXPECT_FALSE(tz::parseNumber("12,50").has_value());
   EXPECT_EQ(tz::formatFixed(1234.5, 2, true), "1,234.50");
   EXPECT_EQ(tz::formatFixed(0.125, 6), "0.125000");
+  EXPECT_EQ(tz::formatFixedWidth(1234.5, 17, 6), "      1234.500000");
   EXPECT_EQ(tz::formatDecimal(*tz::parseDecimal("9876543.215"), 2, true), "9,876,543.22");
   EXPECT_EQ(tz::FormatoMonedaTexto("1234.5"), "$ 1,234.50");
   EXPECT_EQ(tz::FormatoMonedaTexto("12,50"), "$ 0.00");

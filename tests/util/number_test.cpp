@@ -65,6 +65,13 @@ TEST(Number, FormatsFixedRoundingHalfAwayOnTheEighteenDigitExpansion) {
   EXPECT_EQ(tz::formatFixed(std::numeric_limits<double>::max(), 0).size(), 309u);
 }
 
+TEST(Number, FormatsFixedWidthLikePrintf) {
+  EXPECT_EQ(tz::formatFixedWidth(1234.5, 17, 6), "      1234.500000");
+  EXPECT_EQ(tz::formatFixedWidth(-0.125, 17, 6), "        -0.125000");
+  EXPECT_EQ(tz::formatFixedWidth(12345678901.25, 17, 6), "12345678901.250000");  // wider than asked: not cut
+  EXPECT_EQ(tz::formatFixedWidth(3.0, 0, 2), "3.00");
+}
+
 TEST(Number, ExpandsDoublesToEighteenSignificantDigits) {
   EXPECT_EQ(tz::decimalFromDouble(2.675), (tz::Decimal{false, "267499999999999982", -17}));
   EXPECT_EQ(tz::decimalFromDouble(-0.125), (tz::Decimal{true, "125", -3}));
