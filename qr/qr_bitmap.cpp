@@ -191,8 +191,7 @@ std::array<TQRBitMap::Penalty, 8> TQRBitMap::maskPenalties() const {
   return out;
 }
 
-int TQRBitMap::chooseMask() const {
-  const std::array<Penalty, 8> p = maskPenalties();
+int TQRBitMap::chooseMask(const std::array<Penalty, 8>& p) {
   int best = 0;
   for (int mask = 1; mask < 8; ++mask)
     if (p[mask].total() < p[best].total()) best = mask;

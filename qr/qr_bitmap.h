@@ -59,7 +59,7 @@ class TQRBitMap {
   // Penalty of each mask applied to the current (unmasked) matrix.
   std::array<Penalty, 8> maskPenalties() const;
   // The mask with the lowest total; on a tie the lower number.
-  int chooseMask() const;
+  static int chooseMask(const std::array<Penalty, 8>& penalties);
 
   // Writes the format information of the level (0..3 for L, M, Q, H) and mask, and for
   // version 7 and above the version information.

@@ -239,6 +239,8 @@ bool TQRCode::fail(std::string message) {
   matrix_ = TQRBitMap();
   selectedVersion_ = -1;
   mask_ = -1;
+  penalties_ = {};
+  segments_.clear();
   return false;
 }
 
@@ -287,10 +289,11 @@ bool TQRCode::encode() {
 
   // Header and segments as encoded for a version: both the segmentation and the count
   // lengths depend on it.
+  std::vector<TQRSegment> segments;
   auto build = [&](int version, TBitString& bits) {
     bits = header;
+    segments.clear();
     if (values.empty()) return true;
-    std::vector<TQRSegment> segments;
     if (encoding == TQRCodeEncoding::AUTO) segments = qr::autoSegments(values, version);
     else segments.push_back({encoding, 0, values.size()});
     for (const TQRSegment& s : segments)
@@ -362,13 +365,16 @@ bool TQRCode::encode() {
 
   TQRBitMap m(version);
   m.placeCodewords(codewords);
-  const int mask = m.chooseMask();
+  const std::array<TQRBitMap::Penalty, 8> penalties = m.maskPenalties();
+  const int mask = TQRBitMap::chooseMask(penalties);
   m.writeFormatAndVersion(level, mask);
   m.applyMask(mask);
 
   matrix_ = std::move(m);
   selectedVersion_ = version;
   mask_ = mask;
+  penalties_ = penalties;
+  segments_ = std::move(segments);
   return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // QR Code symbol generator (ISO/IEC 18004, Model 2): turns `code` into a module matrix
 // and paints it on a Raster.
+#include <array>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -69,6 +70,9 @@ class TQRCode {
   int CurrentY() const { return currentY_; }
   const TQRBitMap& matrix() const { return matrix_; }
   int selectedMask() const { return mask_; }
+  // Penalty of each mask for the last symbol, and the segments it was encoded with.
+  const std::array<TQRBitMap::Penalty, 8>& maskPenalties() const { return penalties_; }
+  const std::vector<TQRSegment>& segments() const { return segments_; }
   const std::string& lastError() const { return error_; }
 
   // Input values of the current input: the UTF-16 code units of `code`, except that a
@@ -85,6 +89,8 @@ class TQRCode {
   TQRBitMap matrix_;
   int selectedVersion_ = -1;
   int mask_ = -1;
+  std::array<TQRBitMap::Penalty, 8> penalties_{};
+  std::vector<TQRSegment> segments_;
   int currentX_ = 0;
   int currentY_ = 0;
   std::string error_;
