@@ -1,7 +1,9 @@
 #include "qr/qr_bitmap.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstdlib>
+#include <type_traits>
 
 #include "qr/qr_tables.h"
 
@@ -107,74 +109,85 @@ void TQRBitMap::placeCodewords(const std::vector<std::uint8_t>& codewords) {
   }
 }
 
-bool TQRBitMap::maskCondition(int mask, int row, int col) {
-  switch (mask) {
-    case 0: return (row + col) % 2 == 0;
-    case 1: return row % 2 == 0;
-    case 2: return col % 3 == 0;
-    case 3: return (row + col) % 3 == 0;
-    case 4: return (row / 2 + col / 3) % 2 == 0;
-    case 5: return (row * col) % 2 + (row * col) % 3 == 0;
-    case 6: return ((row * col) % 2 + (row * col) % 3) % 2 == 0;
-    case 7: return ((row + col) % 2 + (row * col) % 3) % 2 == 0;
-  }
+namespace {
+
+template <int M>
+inline bool condition(int row, int col) {
+  if constexpr (M == 0) return (row + col) % 2 == 0;
+  if constexpr (M == 1) return row % 2 == 0;
+  if constexpr (M == 2) return col % 3 == 0;
+  if constexpr (M == 3) return (row + col) % 3 == 0;
+  if constexpr (M == 4) return (row / 2 + col / 3) % 2 == 0;
+  if constexpr (M == 5) return (row * col) % 2 + (row * col) % 3 == 0;
+  if constexpr (M == 6) return ((row * col) % 2 + (row * col) % 3) % 2 == 0;
+  if constexpr (M == 7) return ((row + col) % 2 + (row * col) % 3) % 2 == 0;
   return false;
 }
 
-std::vector<std::uint8_t> TQRBitMap::maskedDarkFlags(int mask) const {
-  std::vector<std::uint8_t> d(m_.size());
-  for (int row = 0; row < size_; ++row)
-    for (int col = 0; col < size_; ++col) {
-      const std::size_t i = index(col, row);
-      const std::int8_t v = m_[i];
-      bool dk = isDark(v);
-      if (isDataOrUnset(v) && maskCondition(mask, row, col)) dk = !dk;
-      d[i] = dk ? 1 : 0;
+// Calls f(std::integral_constant<int, mask>) so that each mask gets its own loop.
+template <typename F>
+void withMask(int mask, F&& f) {
+  switch (mask) {
+    case 0: f(std::integral_constant<int, 0>{}); break;
+    case 1: f(std::integral_constant<int, 1>{}); break;
+    case 2: f(std::integral_constant<int, 2>{}); break;
+    case 3: f(std::integral_constant<int, 3>{}); break;
+    case 4: f(std::integral_constant<int, 4>{}); break;
+    case 5: f(std::integral_constant<int, 5>{}); break;
+    case 6: f(std::integral_constant<int, 6>{}); break;
+    case 7: f(std::integral_constant<int, 7>{}); break;
+    default: break;
+  }
+}
+
+// Runs longer than five and finder-like patterns along one line of modules.  A run adds
+// n - 2 once it is over: 4 when it reaches six modules, 1 for each module after that.
+void scoreLine(const std::uint8_t* line, std::size_t stride, int n, TQRBitMap::Penalty& p) {
+  int run = 0;
+  int runs = 0;
+  std::uint8_t prev = 2;
+  unsigned window = 0;
+  for (int k = 0; k < n; ++k) {
+    const std::uint8_t c = line[static_cast<std::size_t>(k) * stride];
+    run = run * static_cast<int>(c == prev) + 1;
+    prev = c;
+    runs += static_cast<int>(run == 6) * 4 + static_cast<int>(run > 6);
+    // Dark, light, dark x3, light, dark, bounded by light or the symbol edge.
+    window = ((window << 1) | c) & 0x7Fu;
+    if (window == 0x5Du && k >= 6) {
+      const int s = k - 6;
+      const bool before = s == 0 || line[static_cast<std::size_t>(s - 1) * stride] == 0;
+      const bool after = k + 1 == n || line[static_cast<std::size_t>(k + 1) * stride] == 0;
+      if (before && after) p.finderLike += 40;
     }
-  return d;
+  }
+  p.runs += runs;
+}
+
+}  // namespace
+
+bool TQRBitMap::maskCondition(int mask, int row, int col) {
+  bool r = false;
+  withMask(mask, [&](auto m) { r = condition<decltype(m)::value>(row, col); });
+  return r;
 }
 
 TQRBitMap::Penalty TQRBitMap::penalty(const std::vector<std::uint8_t>& d, int n) {
   Penalty p;
-  auto at = [&](int col, int row) { return d[static_cast<std::size_t>(row) * n + col]; };
+  const std::size_t un = static_cast<std::size_t>(n);
+  for (int line = 0; line < n; ++line) {
+    scoreLine(d.data() + line * un, 1, n, p);  // row
+    scoreLine(d.data() + line, un, n, p);       // column
+  }
 
-  // Runs longer than five, along rows then columns.
-  for (int line = 0; line < n; ++line)
-    for (int pass = 0; pass < 2; ++pass) {
-      int run = 0;
-      std::uint8_t colour = 2;
-      for (int k = 0; k <= n; ++k) {
-        const std::uint8_t c = k < n ? (pass == 0 ? at(k, line) : at(line, k)) : 2;
-        if (c == colour) {
-          ++run;
-          continue;
-        }
-        if (run > 5) p.runs += run - 2;
-        colour = c;
-        run = 1;
-      }
-    }
-
-  for (int row = 0; row + 1 < n; ++row)
+  for (int row = 0; row + 1 < n; ++row) {
+    const std::uint8_t* a = d.data() + row * un;
+    const std::uint8_t* b = a + un;
     for (int col = 0; col + 1 < n; ++col) {
-      const std::uint8_t c = at(col, row);
-      if (at(col + 1, row) == c && at(col, row + 1) == c && at(col + 1, row + 1) == c) p.blocks += 3;
+      const int sum = a[col] + a[col + 1] + b[col] + b[col + 1];
+      p.blocks += 3 * ((sum & 3) == 0);
     }
-
-  // Dark, light, dark x3, light, dark, bounded by light or the symbol edge.
-  static constexpr std::uint8_t kFinder[7] = {1, 0, 1, 1, 1, 0, 1};
-  for (int line = 0; line < n; ++line)
-    for (int pass = 0; pass < 2; ++pass) {
-      auto mod = [&](int k) { return pass == 0 ? at(k, line) : at(line, k); };
-      for (int s = 0; s + 7 <= n; ++s) {
-        bool match = true;
-        for (int k = 0; k < 7 && match; ++k) match = mod(s + k) == kFinder[k];
-        if (!match) continue;
-        if (s > 0 && mod(s - 1) != 0) continue;
-        if (s + 7 < n && mod(s + 7) != 0) continue;
-        p.finderLike += 40;
-      }
-    }
+  }
 
   long long darkCount = 0;
   for (std::uint8_t c : d) darkCount += c;
@@ -185,9 +198,98 @@ TQRBitMap::Penalty TQRBitMap::penalty(const std::vector<std::uint8_t>& d, int n)
   return p;
 }
 
+namespace {
+
+// One row or column of the symbol as bits, bit i for module i (at most 177 modules).
+using Line = std::bitset<192>;
+
+// Mask conditions repeat every 12 rows and every 12 columns: for each mask and each
+// phase, the condition along a row (bit = column) and down a column (bit = row).
+struct MaskTiles {
+  std::array<std::array<Line, 12>, 8> alongRow;
+  std::array<std::array<Line, 12>, 8> downColumn;
+  MaskTiles() {
+    for (int m = 0; m < 8; ++m)
+      for (int phase = 0; phase < 12; ++phase)
+        for (int i = 0; i < 192; ++i) {
+          alongRow[m][phase][i] = TQRBitMap::maskCondition(m, phase, i);
+          downColumn[m][phase][i] = TQRBitMap::maskCondition(m, i, phase);
+        }
+  }
+};
+
+const MaskTiles& maskTiles() {
+  static const MaskTiles t;
+  return t;
+}
+
+// The same rules as TQRBitMap::penalty, a whole line at a time.
+void scoreLineBits(const Line& dark, const Line& full, const Line& inner7, TQRBitMap::Penalty& p) {
+  const Line light = ~dark & full;
+  for (const Line* l : {&dark, &light}) {
+    // Positions that start six equal modules; a run of n > 5 holds n - 5 of them and
+    // adds n - 2, so each such run adds its count plus 3.
+    const Line& x = *l;
+    const Line six = x & (x >> 1) & (x >> 2) & (x >> 3) & (x >> 4) & (x >> 5);
+    p.runs += static_cast<int>(six.count() + 3 * (six & ~(six << 1)).count());
+  }
+  const Line pattern = dark & (light >> 1) & (dark >> 2) & (dark >> 3) & (dark >> 4) & (light >> 5) & (dark >> 6);
+  if (pattern.none()) return;
+  const Line before = (light << 1) | Line(1);  // light, or the edge
+  const Line after = (light >> 7) | ~inner7;    // light, or past the edge
+  p.finderLike += 40 * static_cast<int>((pattern & before & after).count());
+}
+
+}  // namespace
+
 std::array<TQRBitMap::Penalty, 8> TQRBitMap::maskPenalties() const {
+  const int n = size_;
+  const std::size_t un = static_cast<std::size_t>(n);
+  Line full;
+  for (int i = 0; i < n; ++i) full.set(static_cast<std::size_t>(i));
+  const Line inner7 = full >> 7;    // positions with a module seven further on
+  const Line blockStart = full >> 1;  // positions with a module to the right
+
+  // Unset modules count as light data modules.
+  std::vector<Line> rowDark(un), rowMaskable(un), colDark(un), colMaskable(un);
+  for (int row = 0; row < n; ++row)
+    for (int col = 0; col < n; ++col) {
+      const std::int8_t v = m_[index(col, row)];
+      if (isDark(v)) {
+        rowDark[row].set(static_cast<std::size_t>(col));
+        colDark[col].set(static_cast<std::size_t>(row));
+      }
+      if (isDataOrUnset(v)) {
+        rowMaskable[row].set(static_cast<std::size_t>(col));
+        colMaskable[col].set(static_cast<std::size_t>(row));
+      }
+    }
+
+  const MaskTiles& tiles = maskTiles();
   std::array<Penalty, 8> out;
-  for (int mask = 0; mask < 8; ++mask) out[mask] = penalty(maskedDarkFlags(mask), size_);
+  std::vector<Line> rows(un);
+  for (int mask = 0; mask < 8; ++mask) {
+    Penalty p;
+    std::size_t darkCount = 0;
+    for (int i = 0; i < n; ++i) {
+      rows[i] = rowDark[i] ^ (rowMaskable[i] & tiles.alongRow[mask][i % 12]);
+      darkCount += rows[i].count();
+      scoreLineBits(rows[i], full, inner7, p);
+      scoreLineBits(colDark[i] ^ (colMaskable[i] & tiles.downColumn[mask][i % 12]), full, inner7, p);
+    }
+    for (int row = 0; row + 1 < n; ++row) {
+      const Line& a = rows[row];
+      const Line& b = rows[row + 1];
+      const Line allDark = a & (a >> 1) & b & (b >> 1);
+      const Line allLight = ~(a | (a >> 1) | b | (b >> 1));
+      p.blocks += 3 * static_cast<int>(((allDark | allLight) & blockStart).count());
+    }
+    const int k = static_cast<int>(darkCount * 100 / (un * un));
+    int dist = std::abs(k - 50);
+    if (dist > 0 && dist % 5 == 0) --dist;
+    p.balance = 10 * (dist / 5);
+    out[mask] = p;
+  }
   return out;
 }
 
@@ -234,13 +336,15 @@ void TQRBitMap::writeFormatAndVersion(int level, int mask) {
 }
 
 void TQRBitMap::applyMask(int mask) {
-  for (int row = 0; row < size_; ++row)
-    for (int col = 0; col < size_; ++col) {
-      const std::size_t i = index(col, row);
-      const std::int8_t v = m_[i];
-      if (!isDataOrUnset(v) || !maskCondition(mask, row, col)) continue;
-      m_[i] = v == kDataDark ? kDataLight : kDataDark;
-    }
+  withMask(mask, [&](auto m) {
+    for (int row = 0; row < size_; ++row)
+      for (int col = 0; col < size_; ++col) {
+        const std::size_t i = index(col, row);
+        const std::int8_t v = m_[i];
+        if (!isDataOrUnset(v) || !condition<decltype(m)::value>(row, col)) continue;
+        m_[i] = v == kDataDark ? kDataLight : kDataDark;
+      }
+  });
 }
 
 }  // namespace tz

@@ -46,7 +46,8 @@ class TQRBitMap {
   // Mask conditions 0..7 at (row, col).
   static bool maskCondition(int mask, int row, int col);
 
-  // Penalty of one candidate, computed over dark flags (row-major, size x size).
+  // Penalty of one candidate, computed over dark flags (row-major, size x size), one
+  // module at a time.
   struct Penalty {
     int runs = 0;
     int blocks = 0;
@@ -56,7 +57,8 @@ class TQRBitMap {
   };
   static Penalty penalty(const std::vector<std::uint8_t>& dark, int size);
 
-  // Penalty of each mask applied to the current (unmasked) matrix.
+  // Penalty of each mask applied to the current (unmasked) matrix: the same rules as
+  // penalty(), evaluated a row or column at a time.
   std::array<Penalty, 8> maskPenalties() const;
   // The mask with the lowest total; on a tie the lower number.
   static int chooseMask(const std::array<Penalty, 8>& penalties);
@@ -76,7 +78,6 @@ class TQRBitMap {
   void set(int col, int row, std::int8_t v) { m_[index(col, row)] = v; }
   void drawFinder(int col, int row);
   void drawAlignment(int col, int row);
-  std::vector<std::uint8_t> maskedDarkFlags(int mask) const;
 
   int version_ = 0;
   int size_ = 0;

@@ -31,4 +31,14 @@ void BM_QRCodeBMP(benchmark::State& state) {
 }
 BENCHMARK(BM_QRCodeBMP)->Unit(benchmark::kMicrosecond);
 
+// The encoder alone, without painting, for the same kind of payload.
+void BM_EncodeOnly(benchmark::State& state) {
+  tz::TQRCode q;
+  q.correctionLevel = tz::TQRCodeECLevel::LEVEL_M;
+  q.code = tz::TCodigoDeBarras::payloadQRCodeBMP33("5E2D6AFF-2DD7-43D1-83D3-14C1ACA396D9", "EKU9003173C9",
+                                                   "XAXX010101000", "2320.00", "qW0eR==");
+  for (auto _ : state) benchmark::DoNotOptimize(q.encode());
+}
+BENCHMARK(BM_EncodeOnly)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

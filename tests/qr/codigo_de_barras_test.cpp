@@ -267,8 +267,11 @@ bool isAscii(const std::string& s) {
 // Reads the image back; ASCII as text, anything else by bytes, since the reader guesses
 // the charset of bytes above 127 (often as Shift JIS).
 void expectReadsBack(const Raster& bmp, const std::string& payload, const std::string& what) {
-  if (isAscii(payload)) EXPECT_EQ(test::zbarDecode(bmp), payload) << what;
-  else EXPECT_EQ(test::zbarDecode(bmp, 16, true), symbolBytes(payload)) << what;
+  if (isAscii(payload)) {
+    EXPECT_EQ(test::zbarDecode(bmp), payload) << what;
+  } else {
+    EXPECT_EQ(test::zbarDecode(bmp, 16, true), symbolBytes(payload)) << what;
+  }
 }
 
 // Values a report module hands to the payload methods, read from a CFDI.

@@ -260,8 +260,11 @@ TEST(QREncoder, ForcedModesRejectValuesTheyCannotHold) {
     TQRCode q = levelM(c.text);
     q.encoding = c.mode;
     EXPECT_EQ(q.encode(), c.ok) << c.text << ": " << q.lastError();
-    if (c.ok) EXPECT_EQ(q.segments().size(), 1u) << c.text;
-    else EXPECT_NE(q.lastError().find("cannot be encoded"), std::string::npos) << q.lastError();
+    if (c.ok) {
+      EXPECT_EQ(q.segments().size(), 1u) << c.text;
+    } else {
+      EXPECT_NE(q.lastError().find("cannot be encoded"), std::string::npos) << q.lastError();
+    }
   }
   TQRCode q;
   q.setCodeBinary({'A', 70000});
@@ -285,8 +288,41 @@ TEST(QRMask, TieGoesToTheLowerMaskNumber) {
   const auto& p = q.maskPenalties();
   EXPECT_EQ(p[5].total(), p[6].total());
   for (int k = 0; k < 8; ++k)
-    if (k != 5 && k != 6) EXPECT_GT(p[k].total(), p[5].total()) << "mask " << k;
+    if (k != 5 && k != 6) {
+      EXPECT_GT(p[k].total(), p[5].total()) << "mask " << k;
+    }
   EXPECT_EQ(q.selectedMask(), 5);
+}
+
+// The row-at-a-time scoring used for the mask choice agrees with the module-by-module
+// rules, on every version with pseudo-random codewords (and the function patterns).
+TEST(QRMask, FastScoringAgreesWithTheModuleRules) {
+  unsigned x = 12345;
+  for (int version = 1; version <= 40; ++version) {
+    TQRBitMap m(version);
+    std::vector<std::uint8_t> cw(static_cast<std::size_t>(qr::totalCodewords(version)));
+    for (auto& c : cw) {
+      x = x * 1103515245u + 12345u;
+      c = static_cast<std::uint8_t>(x >> 16);
+    }
+    m.placeCodewords(cw);
+    const auto fast = m.maskPenalties();
+    const int n = m.size();
+    for (int mask = 0; mask < 8; ++mask) {
+      std::vector<std::uint8_t> dark(static_cast<std::size_t>(n) * n);
+      for (int row = 0; row < n; ++row)
+        for (int col = 0; col < n; ++col) {
+          const std::int8_t v = m.value(col, row);
+          const bool data = v == TQRBitMap::kDataLight || v == TQRBitMap::kDataDark;
+          dark[static_cast<std::size_t>(row) * n + col] = m.dark(col, row) != (data && TQRBitMap::maskCondition(mask, row, col));
+        }
+      const TQRBitMap::Penalty ref = TQRBitMap::penalty(dark, n);
+      EXPECT_EQ(fast[mask].runs, ref.runs) << "version " << version << " mask " << mask;
+      EXPECT_EQ(fast[mask].blocks, ref.blocks) << "version " << version << " mask " << mask;
+      EXPECT_EQ(fast[mask].finderLike, ref.finderLike) << "version " << version << " mask " << mask;
+      EXPECT_EQ(fast[mask].balance, ref.balance) << "version " << version << " mask " << mask;
+    }
+  }
 }
 
 // Penalty rules on hand-made grids.
