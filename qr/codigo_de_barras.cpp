@@ -10,6 +10,7 @@ namespace tz {
 namespace {
 
 // Reads a whole text as a number with "." as decimal mark, whatever the process locale.
+// TODO: switch to the shared number parser of util/ once it exists.
 // Surrounding spaces and a leading "+" are accepted; anything else that is not a finite
 // number gives 0.
 double parseAmount(std::string_view s) {

@@ -39,8 +39,8 @@ class TQRCode {
   Color backColor = kWhite;
   int width = 200;   // target size of the automatic-size painting
   int height = 200;
-  bool processTilde = false;
-  int eci = -1;
+  bool processTilde = false;  // tilde escapes are not implemented: a "~" then fails encode()
+  int eci = -1;  // ECI designator; negative for none
   TQRCodeFNC1Mode fnc1Mode = TQRCodeFNC1Mode::NO;
   int applicationIndicator = 0;
   bool structuredAppend = false;
