@@ -1,33 +1,12 @@
 #include "qr/codigo_de_barras.h"
 
 #include <charconv>
-#include <cmath>
 #include <utility>
 
+#include "util/number.h"
 #include "util/utf.h"
 
 namespace tz {
-namespace {
-
-// Reads a whole text as a number with "." as decimal mark, whatever the process locale.
-// TODO: switch to the shared number parser of util/ once it exists.
-// Surrounding spaces and a leading "+" are accepted; anything else that is not a finite
-// number gives 0.
-double parseAmount(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  if (!s.empty() && s.front() == '+') {
-    s.remove_prefix(1);
-    if (!s.empty() && (s.front() == '-' || s.front() == '+')) return 0;
-  }
-  if (s.empty()) return 0;
-  double v = 0;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
-  if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return 0;
-  return v;
-}
-
-}  // namespace
 
 TCodigoDeBarras::TCodigoDeBarras() : BMP(200, 200, kWhite) {
   QRCode.marginPixels = 0;
@@ -35,7 +14,8 @@ TCodigoDeBarras::TCodigoDeBarras() : BMP(200, 200, kWhite) {
 }
 
 std::string TCodigoDeBarras::formatTotal(std::string_view Total) {
-  const double v = parseAmount(Total);
+  // Exact binary-to-decimal conversion, as the C "%17.6f" does, but without its locale.
+  const double v = parseNumberOr(Total, 0.0);
   char buf[400];
   const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
   std::string s = ec == std::errc() ? std::string(buf, end) : std::string("0.000000");
