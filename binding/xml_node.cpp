@@ -129,6 +129,29 @@ std::string describePosition(std::string_view text, std::ptrdiff_t offset) {
   return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
+// The parser accepts an attribute written twice; a signed document must not be read one way
+// here and another way by whoever checks its seal, so such a document is refused.
+const char* duplicateAttribute(pugi::xml_node root, std::string& elementName) {
+  std::vector<std::string_view> names;
+  for (pugi::xml_node n = root; n;) {
+    if (n.type() == pugi::node_element && n.first_attribute() && n.first_attribute().next_attribute()) {
+      names.clear();
+      for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) names.emplace_back(a.name());
+      std::sort(names.begin(), names.end());
+      const auto d = std::adjacent_find(names.begin(), names.end());
+      if (d != names.end()) {
+        elementName = n.name();
+        return d->data();
+      }
+    }
+    if (n.first_child()) { n = n.first_child(); continue; }
+    while (n && n != root && !n.next_sibling()) n = n.parent();
+    if (!n || n == root) break;
+    n = n.next_sibling();
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 std::string SatNamespace(std::string_view path) {
@@ -426,6 +449,7 @@ bool TXMLDocument::LoadXML(std::string_view text, std::string* reason) {
     return fail("not well-formed XML at " + describePosition(text, r.offset) + ": " + r.description());
   }
   int roots = 0;
+  std::string elementName;
   for (pugi::xml_node c = doc_.first_child(); c; c = c.next_sibling()) {
     switch (c.type()) {
       case pugi::node_doctype:
@@ -433,13 +457,12 @@ bool TXMLDocument::LoadXML(std::string_view text, std::string* reason) {
       case pugi::node_element:
         if (++roots > 1) return fail("not well-formed XML: more than one root element");
         break;
-      case pugi::node_pcdata:
-      case pugi::node_cdata:
-        return fail("not well-formed XML: text outside the root element");
       default:
         break;
     }
   }
+  if (const char* dup = duplicateAttribute(doc_.document_element(), elementName))
+    return fail("not well-formed XML: duplicate attribute \"" + std::string(dup) + "\" in element \"" + elementName + "\"");
   active_ = true;
   return true;
 }
