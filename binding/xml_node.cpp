@@ -21,37 +21,50 @@ std::string_view localOf(std::string_view qname) {
   return colon == std::string_view::npos ? qname : qname.substr(colon + 1);
 }
 
+// Does the C string `s` equal `t`?  Inline: name comparisons are most of the time spent
+// reading a document, and nearly all of them fail at the first character.
+inline bool equals(const char* s, std::string_view t) {
+  std::size_t i = 0;
+  while (i < t.size() && s[i] == t[i]) ++i;
+  return i == t.size() && s[i] == 0;
+}
+
+// Is `tag` the qualified or the local name `qname`?
+inline bool nameMatches(const char* qname, std::string_view tag) {
+  if (equals(qname, tag)) return true;
+  const char* colon = qname;
+  while (*colon && *colon != ':') ++colon;
+  return *colon && equals(colon + 1, tag);
+}
+
 bool isNamespaceDeclaration(std::string_view name) {
   return name == "xmlns" || name.starts_with("xmlns:");
 }
 
 // Does `element` itself declare `prefix` ("" = the default namespace)?
-const pugi::xml_attribute findDeclaration(pugi::xml_node element, std::string_view prefix) {
+pugi::xml_attribute findDeclaration(pugi::xml_node element, std::string_view prefix) {
   for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
-    const std::string_view n = a.name();
-    if (prefix.empty() ? n == "xmlns" : (n.size() == prefix.size() + 6 && n.starts_with("xmlns:") &&
-                                         n.substr(6) == prefix))
-      return a;
+    const char* n = a.name();
+    if (n[0] != 'x' || std::strncmp(n, "xmlns", 5) != 0) continue;
+    if (prefix.empty() ? n[5] == 0 : n[5] == ':' && equals(n + 6, prefix)) return a;
   }
   return pugi::xml_attribute();
 }
 
-// Namespace of a child element, reusing the parent's when the child cannot have changed it:
-// same prefix and no declaration of its own.  Saves a walk up the ancestors per child.
-std::string_view childNamespace(pugi::xml_node child, std::string_view parentPrefix,
-                                std::string_view parentNs) {
+// Is `child` in the namespace of its parent?  Without a walk up the ancestors when the child
+// cannot have changed it (same prefix, no declaration of its own), which is nearly always.
+// `parentNs` is resolved on first need and kept for the next children.
+bool inParentNamespace(pugi::xml_node child, pugi::xml_node parent, std::string_view parentPrefix,
+                       std::optional<std::string_view>& parentNs) {
   const std::string_view prefix = prefixOf(child.name());
-  if (prefix == parentPrefix && !findDeclaration(child, prefix)) return parentNs;
-  return LookupNamespace(child, prefix);
+  if (prefix == parentPrefix && !findDeclaration(child, prefix)) return true;
+  if (!parentNs) parentNs = LookupNamespace(parent, parentPrefix);
+  return parentNs->empty() || LookupNamespace(child, prefix) == *parentNs;
 }
 
 std::string_view elementNamespace(pugi::xml_node n) {
   if (n.type() != pugi::node_element) return {};
   return LookupNamespace(n, prefixOf(n.name()));
-}
-
-bool nameMatches(std::string_view qname, std::string_view tag) {
-  return qname == tag || localOf(qname) == tag;
 }
 
 pugi::xml_attribute findAttribute(pugi::xml_node n, std::string_view name) {
@@ -73,10 +86,10 @@ std::string qualified(std::string_view prefix, std::string_view tag) {
 void collectItems(pugi::xml_node parent, std::string_view tag, std::vector<pugi::xml_node>& out) {
   out.clear();
   const std::string_view prefix = prefixOf(parent.name());
-  const std::string_view ns = elementNamespace(parent);
+  std::optional<std::string_view> ns;
   for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling()) {
     if (c.type() != pugi::node_element || localOf(c.name()) != tag) continue;
-    if (ns.empty() || childNamespace(c, prefix, ns) == ns) out.push_back(c);
+    if (inParentNamespace(c, parent, prefix, ns)) out.push_back(c);
   }
 }
 
@@ -99,16 +112,23 @@ struct StringWriter : pugi::xml_writer {
 };
 
 // Searches the serialised text while it is produced, keeping only a short tail between
-// chunks so that a match across two chunks is still found.
+// chunks so that a match across two chunks is still found.  Stops the serialisation (by
+// throwing AllFound) as soon as every needle is found: they sit near the start.
+struct AllFound {};
 struct SearchWriter : pugi::xml_writer {
   std::vector<std::string_view> needles;
   std::vector<bool> found;
+  std::size_t missing = 0;
   std::string window;
   std::size_t keep = 0;
   void write(const void* data, size_t size) override {
     window.append(static_cast<const char*>(data), size);
     for (std::size_t i = 0; i < needles.size(); ++i)
-      if (!found[i] && window.find(needles[i]) != std::string::npos) found[i] = true;
+      if (!found[i] && window.find(needles[i]) != std::string::npos) {
+        found[i] = true;
+        --missing;
+      }
+    if (missing == 0) throw AllFound();
     if (window.size() > keep) window.erase(0, window.size() - keep);
   }
 };
@@ -130,18 +150,35 @@ std::string describePosition(std::string_view text, std::ptrdiff_t offset) {
 }
 
 // The parser accepts an attribute written twice; a signed document must not be read one way
-// here and another way by whoever checks its seal, so such a document is refused.
-const char* duplicateAttribute(pugi::xml_node root, std::string& elementName) {
-  std::vector<std::string_view> names;
+// here and another way by whoever checks its seal, so such a document is refused.  Two
+// attributes that share only their local name (a:x and x) are legal; `shared` tells.
+const char* duplicateAttribute(pugi::xml_node root, std::string& elementName, bool& shared) {
+  std::vector<std::pair<std::string_view, const char*>> names;  // local name, qualified name
   for (pugi::xml_node n = root; n;) {
     if (n.type() == pugi::node_element && n.first_attribute() && n.first_attribute().next_attribute()) {
       names.clear();
-      for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) names.emplace_back(a.name());
-      std::sort(names.begin(), names.end());
-      const auto d = std::adjacent_find(names.begin(), names.end());
-      if (d != names.end()) {
+      for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
+        names.emplace_back(localOf(a.name()), a.name());
+      auto same = [&](std::size_t i, std::size_t k) {
+        if (names[i].first != names[k].first) return false;
+        if (std::strcmp(names[i].second, names[k].second) == 0) return true;
+        shared = true;
+        return false;
+      };
+      std::size_t dup = names.size();
+      if (names.size() <= 24) {
+        for (std::size_t i = 0; i < names.size() && dup == names.size(); ++i)
+          for (std::size_t k = i + 1; k < names.size(); ++k)
+            if (names[i].first.substr(0, 1) == names[k].first.substr(0, 1) && same(i, k)) { dup = i; break; }
+      } else {
+        std::sort(names.begin(), names.end());
+        for (std::size_t i = 1; i < names.size() && dup == names.size(); ++i)
+          for (std::size_t k = i; k-- > 0 && names[k].first == names[i].first;)
+            if (same(k, i)) { dup = i; break; }
+      }
+      if (dup != names.size()) {
         elementName = n.name();
-        return d->data();
+        return names[dup].second;
       }
     }
     if (n.first_child()) { n = n.first_child(); continue; }
@@ -282,7 +319,10 @@ std::optional<std::string> TXMLNode::Attribute(std::string_view name) const {
 void TXMLNode::SetAttribute(std::string_view name, std::string_view value) const {
   if (!node_) return;
   pugi::xml_attribute a = findAttribute(node_, name);
-  if (!a) a = mut().append_attribute(std::string(name).c_str());
+  if (!a) {
+    noteNewAttribute(name);
+    a = mut().append_attribute(std::string(name).c_str());
+  }
   a.set_value(std::string(value).c_str());
   // A changed declaration may move elements between namespaces.
   if (doc_ && isNamespaceDeclaration(name)) doc_->InvalidateCache();
@@ -297,9 +337,30 @@ TXMLNode TXMLNode::AddChild(std::string_view name) const {
 
 std::string TXMLNode::ReadAttr(std::string_view name) const {
   if (!node_) return {};
-  if (pugi::xml_attribute a = findAttribute(node_, name)) return a.value();
+  pugi::xml_attribute found;
+  if (doc_ && doc_->uniqueAttributeNames_ && hint_ && hintGeneration_ == doc_->generation_) {
+    for (pugi::xml_attribute a = hint_; a && !found; a = a.next_attribute())
+      if (nameMatches(a.name(), name)) found = a;
+    for (pugi::xml_attribute a = node_.first_attribute(); a != hint_ && !found; a = a.next_attribute())
+      if (nameMatches(a.name(), name)) found = a;
+  } else {
+    found = findAttribute(node_, name);
+  }
+  if (found) {
+    if (doc_) {
+      hint_ = found.next_attribute();
+      hintGeneration_ = doc_->generation_;
+    }
+    return found.value();
+  }
+  noteNewAttribute(name);
   mut().append_attribute(std::string(name).c_str());
   return {};
+}
+
+void TXMLNode::noteNewAttribute(std::string_view name) const {
+  // A prefixed name may share its local name with an attribute already there.
+  if (doc_ && name.find(':') != std::string_view::npos) doc_->uniqueAttributeNames_ = false;
 }
 
 int TXMLNode::ReadIntAttr(std::string_view name) const {
@@ -323,10 +384,10 @@ int TXMLNode::ReadIntAttr(std::string_view name) const {
 TXMLNode TXMLNode::Child(std::string_view tag) const {
   if (!node_) return {};
   const std::string_view prefix = prefixOf(node_.name());
-  const std::string_view ns = elementNamespace(node_);
+  std::optional<std::string_view> ns;
   for (pugi::xml_node c = node_.first_child(); c; c = c.next_sibling()) {
     if (c.type() != pugi::node_element || !nameMatches(c.name(), tag)) continue;
-    if (ns.empty() || childNamespace(c, prefix, ns) == ns) return TXMLNode(c, doc_);
+    if (inParentNamespace(c, node_, prefix, ns)) return TXMLNode(c, doc_);
   }
   pugi::xml_node c = mut().append_child(qualified(prefix, tag).c_str());
   if (doc_) doc_->Invalidate(node_);
@@ -415,10 +476,14 @@ TXMLDocument::~TXMLDocument() = default;
 void TXMLDocument::Clear() {
   doc_.reset();
   active_ = false;
+  uniqueAttributeNames_ = true;
   InvalidateCache();
 }
 
-void TXMLDocument::InvalidateCache() { cache_->byParent.clear(); }
+void TXMLDocument::InvalidateCache() {
+  cache_->byParent.clear();
+  ++generation_;
+}
 
 void TXMLDocument::Invalidate(pugi::xml_node parent) { cache_->byParent.erase(parent.internal_object()); }
 
@@ -461,8 +526,10 @@ bool TXMLDocument::LoadXML(std::string_view text, std::string* reason) {
         break;
     }
   }
-  if (const char* dup = duplicateAttribute(doc_.document_element(), elementName))
+  bool shared = false;
+  if (const char* dup = duplicateAttribute(doc_.document_element(), elementName, shared))
     return fail("not well-formed XML: duplicate attribute \"" + std::string(dup) + "\" in element \"" + elementName + "\"");
+  uniqueAttributeNames_ = !shared;
   active_ = true;
   return true;
 }
@@ -477,10 +544,16 @@ bool TXMLDocument::XMLContains(std::initializer_list<std::string_view> needles) 
   SearchWriter w;
   w.needles.assign(needles.begin(), needles.end());
   w.found.assign(w.needles.size(), false);
+  w.missing = w.needles.size();
+  if (w.missing == 0) return true;
   for (auto n : needles) w.keep = std::max(w.keep, n.size());
   if (w.keep > 0) --w.keep;
-  doc_.save(w, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-  return std::all_of(w.found.begin(), w.found.end(), [](bool f) { return f; });
+  try {
+    doc_.save(w, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+  } catch (const AllFound&) {
+    return true;
+  }
+  return false;
 }
 
 TXMLNode TXMLDocument::DocumentElement() { return TXMLNode(doc_.document_element(), this); }

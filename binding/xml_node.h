@@ -15,6 +15,7 @@
 // the document.  Every walk over the tree here is iterative: documents come from outside
 // and may nest arbitrarily deep.
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -133,9 +134,14 @@ class TXMLNode {
  private:
   // The handle is const, the document it points into is not.
   pugi::xml_node mut() const { return node_; }
+  void noteNewAttribute(std::string_view name) const;
 
   pugi::xml_node node_;
   TXMLDocument* doc_ = nullptr;
+  // Where the next attribute read starts looking: readers go through an element's attributes
+  // in schema order, which is nearly always document order.  Valid for one cache generation.
+  mutable pugi::xml_attribute hint_;
+  mutable std::uint64_t hintGeneration_ = 0;
 };
 
 class TXMLNodeList {
@@ -218,6 +224,10 @@ class TXMLDocument {
   pugi::xml_document doc_;
   bool active_ = false;
   std::unique_ptr<ItemCache> cache_;
+  std::uint64_t generation_ = 1;
+  // No element has two attributes of the same local name, so at most one attribute answers a
+  // name and the read hint may start anywhere.
+  bool uniqueAttributeNames_ = true;
 };
 
 // Namespace URI bound to `prefix` ("" = the default namespace) in the scope of `node`.

@@ -56,7 +56,12 @@ std::string crlfLines(std::string_view text) {
 
 }  // namespace
 
-bool EsTextoXML(std::string_view valor) { return utf16Length(valor) >= kLongitudTextoXML; }
+bool EsTextoXML(std::string_view valor) {
+  // A UTF-16 code unit takes one to three bytes of UTF-8: decide from the size when it can.
+  if (valor.size() < kLongitudTextoXML) return false;
+  if (valor.size() >= 3 * kLongitudTextoXML) return true;
+  return utf16Length(valor) >= kLongitudTextoXML;
+}
 
 std::string DecodificaTexto(std::string_view bytes) {
   const std::string_view bomUtf8 = "\xEF\xBB\xBF";

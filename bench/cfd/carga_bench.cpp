@@ -69,3 +69,60 @@ void BM_DetectaCargaYLee40(benchmark::State& state) {
 BENCHMARK(BM_DetectaCargaYLee40)->Arg(50)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+namespace {
+
+// The parts of the intake, to see where the time goes.
+void BM_SoloDetecta(benchmark::State& state) {
+  const std::string xml = documento(50);
+  for (auto _ : state) benchmark::DoNotOptimize(tz::DetectaVersion(xml));
+}
+BENCHMARK(BM_SoloDetecta)->Unit(benchmark::kMicrosecond);
+
+void BM_SoloParse(benchmark::State& state) {
+  const std::string xml = documento(50);
+  for (auto _ : state) {
+    tz::xml::TXMLDocument doc;
+    benchmark::DoNotOptimize(doc.LoadXML(xml));
+  }
+}
+BENCHMARK(BM_SoloParse)->Unit(benchmark::kMicrosecond);
+
+void BM_SoloCarga(benchmark::State& state) {
+  const std::string xml = documento(50);
+  for (auto _ : state) {
+    tz::TCFD40 doc;
+    benchmark::DoNotOptimize(doc.LoadFromString(xml));
+  }
+}
+BENCHMARK(BM_SoloCarga)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+void BM_SoloLectura(benchmark::State& state) {
+  const std::string xml = documento(50);
+  tz::TCFD40 doc;
+  doc.LoadFromString(xml);
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const auto d = doc.Datos();
+    const auto conceptos = d.Conceptos();
+    for (int i = 0; i < conceptos.Count(); ++i) {
+      const auto c = conceptos.Concepto(i);
+      for (const std::string& s : {c.ClaveProdServ(), c.NoIdentificacion(), c.Cantidad(), c.ClaveUnidad(), c.Unidad(),
+                                   c.Descripcion(), c.ValorUnitario(), c.Importe(), c.Descuento(), c.ObjetoImp()})
+        bytes += s.size();
+      const auto traslados = c.Impuestos().Traslados();
+      for (int k = 0; k < traslados.Count(); ++k) {
+        const auto t = traslados.Traslado(k);
+        bytes += t.Base().size() + t.Impuesto().size() + t.TipoFactor().size() + t.TasaOCuota().size() + t.Importe().size();
+      }
+    }
+    benchmark::DoNotOptimize(bytes);
+  }
+}
+BENCHMARK(BM_SoloLectura)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -201,6 +201,28 @@ TEST(NodeLayer, IntegerAttributes) {
   }
 }
 
+TEST(NodeLayer, AttributeReadsInAnyOrderFindTheFirstMatch) {
+  TXMLDocument doc;
+  auto e = tz::cfdv40::GetComprobante(load(doc, R"(<cfdi:Comprobante xmlns:cfdi="http://www.sat.gob.mx/cfd/4"><cfdi:Emisor Rfc="R" Nombre="N" RegimenFiscal="601"/></cfdi:Comprobante>)")).Emisor();
+  const char* reads[][2] = {{"RegimenFiscal", "601"}, {"Rfc", "R"}, {"Nombre", "N"}, {"RegimenFiscal", "601"},
+                            {"FacAtrAdquirente", ""}, {"Nombre", "N"}, {"FacAtrAdquirente", ""}, {"Rfc", "R"}};
+  for (const auto& r : reads) {
+    const std::string v = std::string(r[0]) == "Rfc" ? e.Rfc() : std::string(r[0]) == "Nombre" ? e.Nombre()
+                        : std::string(r[0]) == "RegimenFiscal" ? e.RegimenFiscal() : e.FacAtrAdquirente();
+    EXPECT_EQ(v, r[1]) << r[0];
+  }
+  EXPECT_EQ(e.AttributeNodes().Count(), 4);  // created once
+
+  // Two attributes answer "Total" (by local and by qualified name): the first one wins,
+  // whichever attribute was read before.
+  TXMLDocument shared;
+  auto c = tz::cfdv40::GetComprobante(load(shared, R"(<cfdi:Comprobante xmlns:cfdi="http://www.sat.gob.mx/cfd/4" xmlns:p="urn:p" Version="4.0" p:Total="1" Moneda="MXN" Total="2"/>)"));
+  EXPECT_EQ(c.Moneda(), "MXN");
+  EXPECT_EQ(c.Total(), "1");
+  EXPECT_EQ(c.Version(), "4.0");
+  EXPECT_EQ(c.Total(), "1");
+}
+
 TEST(NodeLayer, GenericAttributeReadNeverCreates) {
   TXMLDocument doc;
   auto root = load(doc, kConceptos).DocumentElement();
