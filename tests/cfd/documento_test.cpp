@@ -1,3 +1,5 @@
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "cfd/cfd.h"
@@ -124,10 +126,12 @@ TEST_F(Carga, FailuresSayWhy) {
        R"(: the root element is "cfdi:Comprobante" in namespace "http://www.sat.gob.mx/cfd/3", not "Comprobante" in namespace "http://www.sat.gob.mx/cfd/4")"},
       {"wrong version", v33, R"(: not a CFDI 4.0: the root element "cfdi:Comprobante" has Version="3.3")"},
       {"not a Comprobante", notCfdi, ": not a CFDI: no Comprobante in the document"},
+      {"too large", ok40, ": the file is 64 MB, more than the 64 MB accepted"},
   };
   for (const auto& c : cases) {
     std::string path = missing;
     if (std::string(c.name) != "missing") path = Write(std::string(c.name) + ".xml", c.file);
+    if (std::string(c.name) == "too large") std::filesystem::resize_file(path, tz::xml::kMaxDocumentBytes + 1);
     TCFD40 doc;
     ASSERT_TRUE(doc.LoadFromString(ok40));
     EXPECT_FALSE(doc.LoadFromFile(path)) << c.name;
