@@ -104,6 +104,10 @@ std::string pdfText(const std::string& pdf) { return run("pdftotext -enc UTF-8 "
 
 std::string pdfInfo(const std::string& pdf) { return run("pdfinfo -enc UTF-8 " + quoted(pdf) + " 2>&1"); }
 
+std::string pdfFonts(const std::string& pdf) { return run("pdffonts " + quoted(pdf) + " 2>&1"); }
+
+std::string runCommand(const std::string& cmd) { return run(cmd); }
+
 int pdfPages(const std::string& pdf) {
   const std::string info = pdfInfo(pdf);
   const auto pos = info.find("Pages:");

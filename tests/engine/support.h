@@ -40,6 +40,9 @@ std::string readFile(const std::string& path);
 // Text of a PDF as pdftotext gives it (-layout off); pages separated by form feeds.
 std::string pdfText(const std::string& pdf);
 std::string pdfInfo(const std::string& pdf);
+std::string pdfFonts(const std::string& pdf);
+// Output of a shell command (stdout).
+std::string runCommand(const std::string& cmd);
 int pdfPages(const std::string& pdf);
 int count(const std::string& haystack, const std::string& needle);
 
