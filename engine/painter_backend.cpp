@@ -70,17 +70,40 @@ class PagePainter {
     if (!r.smooth && img.width() > 0) {
       const double wanted = r.target.width() / 72.0 * kSharpDpi;
       const int k = std::clamp(static_cast<int>(std::ceil(wanted / source.width())), 1, 16);
-      if (k > 1) {
-        const QString key = QString::number(img.cacheKey()) + '/' + QString::number(k);
-        auto it = sharp_.find(key);
-        if (it == sharp_.end())
-          it = sharp_.insert(key, img.scaled(img.width() * k, img.height() * k, Qt::IgnoreAspectRatio,
-                                             Qt::FastTransformation));
-        img = *it;
-        source = QRectF(source.x() * k, source.y() * k, source.width() * k, source.height() * k);
+      const QString key = QString::number(img.cacheKey()) + '/' + QString::number(k);
+      auto it = sharp_.find(key);
+      if (it == sharp_.end()) it = sharp_.insert(key, sharpen(img, k));
+      img = *it;
+      source = QRectF(source.x() * k, source.y() * k, source.width() * k, source.height() * k);
+      if (img.format() == QImage::Format_Mono) {
+        // A one-bit picture is painted as a stencil in the pen's colour; the white
+        // underneath keeps the light modules light on any background.
+        p_.fillRect(r.target, Qt::white);
+        p_.setPen(Qt::black);
       }
     }
     p_.drawImage(r.target, img, source);
+  }
+
+  // Nearest-neighbour enlargement; black-and-white pictures become one bit deep, which
+  // keeps them exact and small in the PDF.
+  static QImage sharpen(const QImage& img, int k) {
+    QImage big = k > 1 ? img.scaled(img.width() * k, img.height() * k, Qt::IgnoreAspectRatio,
+                                    Qt::FastTransformation)
+                       : img;
+    if (big.format() == QImage::Format_Grayscale8) {
+      bool bilevel = true;
+      for (int y = 0; y < big.height() && bilevel; ++y) {
+        const uchar* line = big.constScanLine(y);
+        for (int x = 0; x < big.width(); ++x)
+          if (line[x] != 0 && line[x] != 255) {
+            bilevel = false;
+            break;
+          }
+      }
+      if (bilevel) return big.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+    }
+    return big;
   }
 
   void draw(const LineRun& l) {

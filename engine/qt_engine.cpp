@@ -5,6 +5,8 @@
 #include "engine/printer_match.h"
 
 #include <QGuiApplication>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPrinterInfo>
 
@@ -190,6 +192,38 @@ report::RowSource* QtEngine::resolve(const Band& band) const {
                     ", which is not available");
 }
 
+// The same logo is printed run after run; decoding it once is enough while the file stays
+// the same (same size and modification time).
+QImage QtEngine::readPicture(const std::string& file, const std::string& bitmapName) {
+  const QFileInfo info(QString::fromStdString(file));
+  const auto stamp = std::make_pair(info.lastModified().toMSecsSinceEpoch(), info.size());
+  if (auto it = pictureCache_.find(file); it != pictureCache_.end() && it->second.first == stamp)
+    return it->second.second;
+  QImageReader reader(QString::fromStdString(file));
+  reader.setAutoTransform(true);
+  QImage image = reader.read();
+  if (image.isNull())
+    throw EngineError("cannot read the picture " + file + " for bitmap \"" + bitmapName +
+                      "\": " + reader.errorString().toStdString());
+  // An alpha channel that is opaque everywhere would still be written as a mask.
+  if (image.hasAlphaChannel()) {
+    bool opaque = true;
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height() && opaque; ++y) {
+      const QRgb* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+      for (int x = 0; x < argb.width(); ++x)
+        if (qAlpha(line[x]) != 255) {
+          opaque = false;
+          break;
+        }
+    }
+    if (opaque) image = argb.convertToFormat(QImage::Format_RGB32);
+  }
+  if (pictureCache_.size() >= 8) pictureCache_.clear();
+  pictureCache_[file] = {stamp, image};
+  return image;
+}
+
 Document QtEngine::layout() {
   requireTemplate();
   if (!QGuiApplication::instance())
@@ -203,12 +237,7 @@ Document QtEngine::layout() {
   }
   for (auto& [key, pic] : pictures_) {
     if (pic.file.empty() || !pic.image.isNull()) continue;
-    QImageReader reader(QString::fromStdString(pic.file));
-    reader.setAutoTransform(true);
-    pic.image = reader.read();
-    if (pic.image.isNull())
-      throw EngineError("cannot read the picture " + pic.file + " for bitmap \"" + key.second +
-                        "\": " + reader.errorString().toStdString());
+    pic.image = readPicture(pic.file, key.second);
   }
   req.params = &params_;
   req.image = [this](const Page& page, const Element& e, bool* fromProgram) -> const QImage* {

@@ -66,6 +66,7 @@ class QtEngine final : public report::Engine {
   const Element& bitmap(const std::string& page, const std::string& name) const;
   report::RowSource* resolve(const Band& band) const;
   void requireTemplate() const;
+  QImage readPicture(const std::string& file, const std::string& bitmapName);
 
   report::Destination destination_ = report::Destination::Preview;
   std::string outputFile_;
@@ -80,6 +81,7 @@ class QtEngine final : public report::Engine {
   std::optional<QStringList> installed_;
   PreviewHandler previewHandler_;
   QString printerFile_;
+  std::map<std::string, std::pair<std::pair<qint64, qint64>, QImage>> pictureCache_;
 };
 
 }  // namespace tz::engine

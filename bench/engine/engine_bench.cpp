@@ -2,6 +2,7 @@
 // template, set images and parameters, lay out, write the PDF.
 #include "sample.h"
 
+#include "engine/output.h"
 #include "engine/qt_engine.h"
 
 #include <QApplication>
@@ -68,5 +69,35 @@ void invoiceToPdf(benchmark::State& state) {
 }
 
 BENCHMARK(invoiceToPdf)->Arg(20)->Arg(500)->Unit(benchmark::kMillisecond);
+
+// The parts of a run, to see where the time goes: the layout alone, and the layout plus
+// PDF generation in memory (no file).
+void invoiceParts(benchmark::State& state) {
+  ensureApp();
+  const bool render = state.range(1) != 0;
+  const std::string dir = QDir::tempPath().toStdString();
+  const std::string logo = dir + "/tezmora_engine_bench_logo.png";
+  engine::sample::writeLogo(logo);
+  engine::sample::Concepts concepts(static_cast<int>(state.range(0)));
+  engine::QtEngine e;
+  e.registerRowSource("cfdRvDatasetConn40", &concepts);
+  const std::string main = "Report2.MainPage";
+  e.open(templatePath());
+  e.setBitmapFile(main, "Bitmap1", logo);
+  e.setBitmapImage(main, "QRCode", engine::sample::qrLikeImage());
+  engine::sample::setInvoiceParams(e);
+  const bool noImages = state.range(1) == 2;
+  for (auto _ : state) {
+    engine::Document doc = e.layout();
+    if (noImages)
+      for (auto& page : doc.pages)
+        std::erase_if(page.items, [](const engine::Item& it) { return std::holds_alternative<engine::ImageRun>(it); });
+    if (render) benchmark::DoNotOptimize(engine::renderPdf(doc));
+    benchmark::DoNotOptimize(doc);
+  }
+  std::filesystem::remove(logo);
+}
+
+BENCHMARK(invoiceParts)->ArgNames({"rows", "pdf"})->Args({20, 0})->Args({20, 1})->Args({20, 2})->Args({500, 0})->Args({500, 1})->Unit(benchmark::kMillisecond);
 
 }  // namespace
