@@ -412,16 +412,18 @@ class Layout {
     const QString value = expandText(e.text, [&](const QString& n) { return scope.value(n); });
     const double innerW = std::max(1.0, e.w - 2 * e.padding);
     const double innerH = e.h - 2 * e.padding;
+    // Without a height there is nothing to clip or shrink to: the box fits its text.
+    const Overflow overflow = e.h > 0 ? e.overflow : Overflow::Grow;
     double scale = 1.0;
     for (;;) {
       lines = shapeText(e, value, innerW, scale);
-      if (e.overflow != Overflow::Shrink || lines.height <= innerH + kEps) break;
+      if (overflow != Overflow::Shrink || lines.height <= innerH + kEps) break;
       if (e.font.size * scale <= 4.0 || scale <= 0.3) break;
       scale *= 0.94;
     }
     const double needed = lines.height + 2 * e.padding;
     boxHeight = e.h;
-    if (e.overflow == Overflow::Grow) {
+    if (overflow == Overflow::Grow) {
       boxHeight = std::max(e.h, needed);
     } else {
       // Lines that would cross the box's bottom are not printed.
@@ -436,7 +438,7 @@ class Layout {
       r.baseline += e.y + e.padding + dy;
       r.top += e.y + e.padding + dy;
       r.bottom += e.y + e.padding + dy;
-      if (!e.wrap && e.overflow != Overflow::Grow)
+      if (!e.wrap && overflow != Overflow::Grow)
         r.clip = QRectF(e.x, e.y, e.w, boxHeight);
     }
   }
