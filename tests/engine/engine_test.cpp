@@ -3,9 +3,13 @@
 #include "support.h"
 
 #include "engine/layout.h"
+#include "engine/output.h"
 #include "engine/qt_engine.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QPrintPreviewWidget>
+#include <QTimer>
 #include <QImage>
 
 #include <gmock/gmock.h>
@@ -396,6 +400,28 @@ TEST_F(EngineTest, PreviewHandsTheDocumentOverWithoutWritingFiles) {
   engine.execute();
   EXPECT_EQ(shown, 1);
   EXPECT_TRUE(std::filesystem::is_empty(dir.path().toStdString()));
+}
+
+// The real preview window, closed by a timer once it has shown its pages.
+TEST_F(EngineTest, PreviewWindowShowsEveryPage) {
+  TableSource concepts = conceptSource(150);
+  engine.registerRowSource("cfdRvDataSetConn40", &concepts);
+  engine.open(dataPath("invoice.xml"));
+  setInvoiceParams(engine);
+  const Document doc = engine.layout();
+  ASSERT_GT(doc.pages.size(), 2u);
+  int shownPages = -1;
+  bool maximized = false;
+  QTimer::singleShot(300, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (!dialog) return;
+    maximized = dialog->windowState() & Qt::WindowMaximized;
+    if (auto* view = dialog->findChild<QPrintPreviewWidget*>()) shownPages = view->pageCount();
+    dialog->close();
+  });
+  showPreview(doc, QString());
+  EXPECT_EQ(shownPages, static_cast<int>(doc.pages.size()));
+  EXPECT_TRUE(maximized);
 }
 
 TEST_F(EngineTest, PrinterRunPaintsThroughQPrinter) {
