@@ -18,9 +18,13 @@ const char* toString(ComponentKind kind) {
 namespace {
 std::string located(const std::string& file, int line, const std::string& message) {
   std::string s = file;
-  if (line > 0) s += ":" + std::to_string(line);
-  if (!s.empty()) s += ": ";
-  return s + message;
+  if (line > 0) {
+    s.push_back(':');
+    s.append(std::to_string(line));
+  }
+  if (!s.empty()) s.append(": ");
+  s.append(message);
+  return s;
 }
 }  // namespace
 
