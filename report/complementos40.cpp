@@ -1,0 +1,241 @@
+#include "report/complementos40.h"
+
+#include <charconv>
+
+#include "report/nodos.h"
+#include "util/catalogo.h"
+#include "util/importe.h"
+
+namespace tz {
+
+using reporte::Atributo;
+using reporte::Hijo;
+using reporte::Hijos;
+
+namespace {
+
+constexpr const char* kCRLF = "\r\n";
+
+std::string Moneda(const xml::TXMLNode& n, std::string_view name) {
+  return FormatoMonedaTexto(Atributo(n, name));
+}
+
+// An integer attribute the printout writes as a number: a missing, empty or non-numeric
+// value cannot be printed as one and ends the run, naming the attribute and element.
+int Entero(const xml::TXMLNode& n, std::string_view name) {
+  const std::string text = Atributo(n, name);
+  const auto first = text.find_first_not_of(" \t\r\n");
+  const auto last = text.find_last_not_of(" \t\r\n");
+  if (first == std::string::npos) {
+    throw xml::Failure("Attribute \"" + std::string(name) + "\" of element \"" + n.NodeName() +
+                       "\" is empty and cannot be read as an integer");
+  }
+  const char* b = text.data() + first;
+  const char* e = text.data() + last + 1;
+  if (*b == '+') ++b;
+  int value = 0;
+  const auto [p, ec] = std::from_chars(b, e, value);
+  if (ec != std::errc() || p != e) {
+    throw xml::Failure("\"" + text + "\" is not a valid integer value (attribute \"" +
+                       std::string(name) + "\" of element \"" + n.NodeName() + "\")");
+  }
+  return value;
+}
+
+}  // namespace
+
+void FilaDeImpuesto(report::Engine& engine, int n, const std::string& impuesto, const std::string& tasa,
+                    const std::string& importe) {
+  const std::string k = std::to_string(n);
+  engine.setParam("Impuesto" + k, impuesto);
+  engine.setParam("Tasa" + k, tasa);
+  engine.setParam("Importe" + k, importe);
+}
+
+void ResumenPSGECFD(const xml::TXMLNode& p, std::string& T) {
+  // This block starts the text afresh: it is the first of the summary.
+  T = "\r\n\r\n[COMPLEMENTO PSGECFD]\r\nNombre : " + Atributo(p, "nombre") + "\t\t" + "RFC: " +
+      Atributo(p, "rfc") + "\t" + "Certificado: " + Atributo(p, "noCertificado") + kCRLF +
+      "Fecha Autorizacion : " + Atributo(p, "fechaAutorizacion") + "\t" + "Autorizacion No. : " +
+      std::to_string(Entero(p, "noAutorizacion"));
+}
+
+int ImpuestosLocales(report::Engine& engine, const xml::TXMLNode& il, int siguienteFila, std::string& T) {
+  T.append("\r\n\r\n[COMPLEMENTO IMPUESTOS LOCALES V").append(Atributo(il, "version")).append("]");
+  int n = siguienteFila;
+  for (const xml::TXMLNode& r : Hijos(il, "RetencionesLocales")) {
+    const std::string impuesto = Atributo(r, "ImpLocRetenido");
+    const std::string tasa = Atributo(r, "TasadeRetencion");
+    const std::string importe = Atributo(r, "Importe");
+    T.append(kCRLF).append("Impuesto Local Retenido : ").append(impuesto);
+    T.append("\t").append("Tasa de Retencion : ").append(tasa);
+    T.append("\t").append("Importe : ").append(importe);
+    FilaDeImpuesto(engine, n++, impuesto, tasa + "%", FormatoMonedaTexto(importe));
+  }
+  for (const xml::TXMLNode& t : Hijos(il, "TrasladosLocales")) {
+    const std::string impuesto = Atributo(t, "ImpLocTrasladado");
+    const std::string tasa = Atributo(t, "TasadeTraslado");
+    const std::string importe = Atributo(t, "Importe");
+    T.append(kCRLF).append("Impuesto Local Trasladado : ").append(impuesto);
+    T.append("\t").append("Tasa de Traslado : ").append(tasa);
+    T.append("\t").append("Importe : ").append(importe);
+    FilaDeImpuesto(engine, n++, impuesto, tasa + "%", FormatoMonedaTexto(importe));
+  }
+  T.append(kCRLF).append("Total de Retenciones : ").append(Atributo(il, "TotaldeRetenciones"));
+  T.append("\t").append("Total de Traslados : ").append(Atributo(il, "TotaldeTraslados"));
+  return n;
+}
+
+void ResumenDonatarias(const xml::TXMLNode& d, std::string& T) {
+  T.append("\r\n\r\n[COMPLEMENTO DONATARIAS V").append(Atributo(d, "version")).append("]");
+  T.append(kCRLF).append(Atributo(d, "leyenda"));
+  T.append("   Numero de Autorizacion : ").append(Atributo(d, "noAutorizacion"));
+  T.append("    Fecha de Autorizacion : ").append(Atributo(d, "fechaAutorizacion"));
+}
+
+void ResumenDivisas(const xml::TXMLNode& d, std::string& T) {
+  T.append("\r\n\r\n[COMPLEMENTO DIVISAS V").append(Atributo(d, "version")).append("]");
+  T.append(kCRLF).append("Tipo de Operacion : ").append(Atributo(d, "tipoOperacion"));
+}
+
+void ResumenLeyendasFiscales(const xml::TXMLNode& l, std::string& T) {
+  T.append("\r\n\r\n[COMPLEMENTO LEYENDAS FISCALES V").append(Atributo(l, "version")).append("]");
+  for (const xml::TXMLNode& y : Hijos(l, "Leyenda")) {
+    T.append(kCRLF).append("Disposicion Fiscal : ").append(Atributo(y, "disposicionFiscal"));
+    T.append("   Norma : ").append(Atributo(y, "norma"));
+    T.append(kCRLF).append("Leyenda : ").append(Atributo(y, "textoLeyenda"));
+  }
+}
+
+void ResumenVehiculoUsado(const xml::TXMLNode& v, std::string& T) {
+  T.append("\r\n\r\n[COMPLEMENTO VENTA DE VEHICULO USADO V").append(Atributo(v, "Version")).append("]");
+  static constexpr std::pair<const char*, const char*> kLineas[] = {
+      {"Monto Adquisicion : ", "montoAdquisicion"}, {"Monto Enajenacion : ", "montoEnajenacion"},
+      {"Clave Vehicular : ", "claveVehicular"},     {"Marca : ", "marca"},
+      {"Tipo : ", "tipo"},                           {"Modelo : ", "modelo"},
+      {"Numero Motor : ", "numeroMotor"},           {"Numero Serie : ", "numeroSerie"},
+      {"NIV : ", "NIV"},                             {"Valor : ", "valor"}};
+  for (const auto& [etiqueta, atributo] : kLineas) T.append(kCRLF).append(etiqueta).append(Atributo(v, atributo));
+}
+
+void ParametrosNomina(report::Engine& engine, const Catalogo& cat, const xml::TXMLNode& nomina) {
+  const auto raw = [&](const char* param, const xml::TXMLNode& n, const char* attr) {
+    engine.setParam(param, Atributo(n, attr));
+  };
+  const auto catalogo = [&](const char* param, const xml::TXMLNode& n, const char* attr, const char* seccion) {
+    engine.setParam(param, DescripcionCatalogo(cat, seccion, Atributo(n, attr)));
+  };
+  const auto money = [&](const char* param, const xml::TXMLNode& n, const char* attr) {
+    engine.setParam(param, Moneda(n, attr));
+  };
+  const xml::TXMLNode emisor = Hijo(nomina, "Emisor");
+  const xml::TXMLNode entidad = Hijo(emisor, "EntidadSNCF");
+  const xml::TXMLNode receptor = Hijo(nomina, "Receptor");
+
+  engine.setParam("TipoComprobante", "RECIBO DE NOMINA");
+  catalogo("TipoNomina", nomina, "TipoNomina", "TipoNomina");
+  raw("FechaPago", nomina, "FechaPago");
+  raw("FechaInicialPago", nomina, "FechaInicialPago");
+  raw("FechaFinalPago", nomina, "FechaFinalPago");
+  raw("NumDiasPagados", nomina, "NumDiasPagados");
+  raw("TotalPercepciones", nomina, "TotalPercepciones");
+  raw("TotalDeducciones", nomina, "TotalDeducciones");
+  raw("TotalotrosPagos", nomina, "TotalOtrosPagos");
+  raw("nomEmisorCURP", emisor, "Curp");
+  raw("RegistroPatronal", emisor, "RegistroPatronal");
+  raw("RFCPatronOrigen", emisor, "RfcPatronOrigen");
+  catalogo("OrigenRecurso", entidad, "OrigenRecurso", "OrigenRecurso");
+  money("MontoRecursoPropio", entidad, "MontoRecursoPropio");
+  raw("nomReceptorCURP", receptor, "Curp");
+  raw("NumSeguridadSocial", receptor, "NumSeguridadSocial");
+  raw("FechaInicioRelLaboral", receptor, "FechaInicioRelLaboral");
+  raw("Antigedad", receptor, "Antigüedad");
+  catalogo("TipoContrato", receptor, "TipoContrato", "TipoContrato");
+  raw("Sindicalizado", receptor, "Sindicalizado");
+  catalogo("TipoJornada", receptor, "TipoJornada", "TipoJornada");
+  catalogo("TipoRegimen", receptor, "TipoRegimen", "TipoRegimen");
+  raw("NumEmpleado", receptor, "NumEmpleado");
+  raw("Departamento", receptor, "Departamento");
+  raw("Puesto", receptor, "Puesto");
+  catalogo("RiesgoPuesto", receptor, "RiesgoPuesto", "RiesgoPuesto");
+  catalogo("PeriodicidadPago", receptor, "PeriodicidadPago", "PeriodicidadPago");
+  catalogo("Banco", receptor, "Banco", "Banco");
+  raw("CuentaBancaria", receptor, "CuentaBancaria");
+  money("SalarioBaseCotApor", receptor, "SalarioBaseCotApor");
+  money("SalarioDiarioIntegrado", receptor, "SalarioDiarioIntegrado");
+  raw("ClaveEntFed", receptor, "ClaveEntFed");
+}
+
+void AgregaResumenPercepciones(const xml::TXMLNode& nomina) {
+  const xml::TXMLNode percepciones = Hijo(nomina, "Percepciones");
+  if (!percepciones) return;
+  // Both blocks are looked up before anything is added.
+  const xml::TXMLNode jubilacion = Hijo(percepciones, "JubilacionPensionRetiro");
+  const xml::TXMLNode separacion = Hijo(percepciones, "SeparacionIndemnizacion");
+  if (jubilacion) {
+    const std::string concepto =
+        "JUBILACION PENSION RETIRO\r\nTotal Una Exhibicion : " + Moneda(jubilacion, "TotalUnaExhibicion") +
+        kCRLF + "Total Parcialidad : " + Moneda(jubilacion, "TotalParcialidad") + kCRLF +
+        "Monto Diario : " + Moneda(jubilacion, "MontoDiario") + kCRLF + "Ingreso Acumulable : " +
+        Moneda(jubilacion, "IngresoAcumulable") + kCRLF + "Ingreso No Acumulable : " +
+        Moneda(jubilacion, "IngresoNoAcumulable");
+    percepciones.AddChild("Percepcion").SetAttribute("Concepto", concepto);
+  }
+  if (separacion) {
+    const std::string concepto =
+        "SEPARACION INDEMNIZACION\r\nTotal Pagado : " + Moneda(separacion, "TotalPagado") + kCRLF +
+        "Numero de Años Servicio : " + Atributo(separacion, "NumAñosServicio") + kCRLF +
+        "Ultimo Sueldo Mensual Ordinario : " + Moneda(separacion, "UltimoSueldoMensOrd") + kCRLF +
+        "Ingreso Acumulable : " + Moneda(separacion, "IngresoAcumulable") + kCRLF +
+        "Ingreso No Acumulable : " + Moneda(separacion, "IngresoNoAcumulable");
+    percepciones.AddChild("Percepcion").SetAttribute("Concepto", concepto);
+  }
+}
+
+void ParametrosPagos(report::Engine& engine, const Catalogo& cat, const xml::TXMLNode& pagos, std::string& T) {
+  const xml::TXMLNode totales = Hijo(pagos, "Totales");
+  for (const char* a : {"TotalRetencionesIVA", "TotalRetencionesISR", "TotalRetencionesIEPS",
+                        "TotalTrasladosBaseIVA16", "TotalTrasladosImpuestoIVA16", "TotalTrasladosBaseIVA8",
+                        "TotalTrasladosImpuestoIVA8", "TotalTrasladosBaseIVA0", "TotalTrasladosImpuestoIVA0",
+                        "TotalTrasladosBaseIVAExento", "MontoTotalPagos"}) {
+    engine.setParam(a, Moneda(totales, a));
+  }
+  const xml::TXMLNode pago = Hijo(pagos, "Pago");
+  if (!pago) return;
+  for (const char* a : {"FechaPago", "FormaDePagoP", "MonedaP", "TipoCambioP"}) engine.setParam(a, Atributo(pago, a));
+  engine.setParam("Monto", Moneda(pago, "Monto"));
+  for (const char* a : {"NumOperacion", "RfcEmisorCtaOrd", "NomBancoOrdExt", "CtaOrdenante", "RfcEmisorCtaBen",
+                        "CtaBeneficiario", "TipoCadPago", "CertPago"}) {
+    engine.setParam(a, Atributo(pago, a));
+  }
+  if (const std::string c = Atributo(pago, "CadPago"); !c.empty()) {
+    engine.setParam("CadPago", "Cadena de Pago : " + c + kCRLF);
+  }
+  if (const std::string s = Atributo(pago, "SelloPago"); !s.empty()) {
+    engine.setParam("SelloPago", "Sello de Pago : " + s);
+  }
+  T.clear();
+  for (const xml::TXMLNode& imp : Hijos(pago, "ImpuestosP")) {
+    for (const xml::TXMLNode& r : Hijos(Hijo(imp, "RetencionesP"), "RetencionP")) {
+      T.append("Impuesto Retenido: ");
+      T.append("   Impuesto: ").append(DescripcionCatalogo(cat, "Impuesto", Atributo(r, "ImpuestoP")));
+      T.append("   Importe: ").append(Moneda(r, "ImporteP")).append(kCRLF);
+    }
+    for (const xml::TXMLNode& t : Hijos(Hijo(imp, "TrasladosP"), "TrasladoP")) {
+      T.append("Impuesto Trasladado: ");
+      T.append("   Base: ").append(Moneda(t, "BaseP"));
+      T.append("   Impuesto: ").append(DescripcionCatalogo(cat, "Impuesto", Atributo(t, "ImpuestoP")));
+      T.append("   Tipo Factor: ").append(Atributo(t, "TipoFactorP"));
+      T.append("   TasaOCuota: ").append(Atributo(t, "TasaOCuotaP"));
+      T.append("   Importe: ").append(Moneda(t, "ImporteP")).append(kCRLF);
+    }
+  }
+  engine.setParam("ImpuestosP", T);
+}
+
+std::string TextoComplemento(const std::string& T) {
+  if (T.empty()) return {};
+  return "ESTE DOCUMENTO TIENE EL SIGUIENTE COMPLEMENTO FISCAL :" + T;
+}
+
+}  // namespace tz

@@ -1,0 +1,51 @@
+#pragma once
+// What the complements of a CFDI 4.0 document add to its printout besides the stamp and
+// the Carta Porte: the summary text of the smaller complements (printed as
+// "Complemento"), the local-tax rows that continue the numbered tax parameters, the
+// payroll and payment parameters, and the payroll summary perceptions.
+//
+// Every function reads the complement's root element as it is (nothing is created in the
+// caller's documents), except AgregaResumenPercepciones, whose whole point is to add rows.
+#include <string>
+
+#include "binding/xml_node.h"
+#include "report/engine.h"
+
+namespace tz {
+
+class Catalogo;
+
+// Sets the tax row `n`: Impuesto<n>, Tasa<n> and Importe<n>.
+void FilaDeImpuesto(report::Engine& engine, int n, const std::string& impuesto, const std::string& tasa,
+                    const std::string& importe);
+
+// The block of each complement in the summary text, appended to `T`.
+void ResumenPSGECFD(const xml::TXMLNode& psgecfd, std::string& T);
+void ResumenDonatarias(const xml::TXMLNode& donatarias, std::string& T);
+void ResumenDivisas(const xml::TXMLNode& divisas, std::string& T);
+void ResumenLeyendasFiscales(const xml::TXMLNode& leyendas, std::string& T);
+void ResumenVehiculoUsado(const xml::TXMLNode& vehiculo, std::string& T);
+
+// Local taxes: appends their block to `T` and sets one tax row (Impuesto<n>, Tasa<n>,
+// Importe<n>) per retention, then per transfer, numbered from `siguienteFila`.  Returns
+// the number of the next free row.
+int ImpuestosLocales(report::Engine& engine, const xml::TXMLNode& implocal, int siguienteFila,
+                     std::string& T);
+
+// The payroll parameters of a Nomina 1.2 root.
+void ParametrosNomina(report::Engine& engine, const Catalogo& catalogo, const xml::TXMLNode& nomina);
+
+// Appends to the payroll's Percepciones one Percepcion (only Concepto set) summing up its
+// JubilacionPensionRetiro block and one for its SeparacionIndemnizacion block, when they
+// are there, so that the perception rows print them after the document's own.
+void AgregaResumenPercepciones(const xml::TXMLNode& nomina);
+
+// The payment parameters of a Pagos 2.0 root.  With at least one Pago, `T` is replaced by
+// the tax text of the first Pago (also set as "ImpuestosP").
+void ParametrosPagos(report::Engine& engine, const Catalogo& catalogo, const xml::TXMLNode& pagos,
+                     std::string& T);
+
+// "Complemento": the heading and `T`, or an empty text when `T` is empty.
+std::string TextoComplemento(const std::string& T);
+
+}  // namespace tz

@@ -1,0 +1,320 @@
+#include "report/filas40.h"
+
+#include "report/nodos.h"
+#include "report/textos.h"
+#include "util/catalogo.h"
+#include "util/importe.h"
+#include "util/utf.h"
+
+namespace tz {
+
+using reporte::Atributo;
+using reporte::Hijo;
+using reporte::Hijos;
+
+namespace {
+
+constexpr const char* kCRLF = "\r\n";
+
+report::Column Texto(const char* name, int width, const char* fullName = "") {
+  return report::Column{name, report::ColumnType::String, width, fullName, ""};
+}
+
+report::Column MemoCol(const char* name, int width) {
+  return report::Column{name, report::ColumnType::Memo, width, "", ""};
+}
+
+// Reads the attributes a description needs by name; remembers when one is missing, which
+// turns the whole description into "null error".
+class Requeridos {
+ public:
+  std::string operator()(const xml::TXMLNode& n, std::string_view name) {
+    std::optional<std::string> v = n ? n.Attribute(name) : std::nullopt;
+    if (!v) {
+      falta_ = true;
+      return {};
+    }
+    return std::move(*v);
+  }
+  bool falta() const { return falta_; }
+
+ private:
+  bool falta_ = false;
+};
+
+bool Contiene(std::string_view texto, std::string_view palabra) {
+  return texto.find(palabra) != std::string_view::npos;
+}
+
+void ImpuestosDelConcepto(const xml::TXMLNode& grupo, std::string_view elemento,
+                          std::string_view titulo, const Catalogo& catalogo, std::string& d) {
+  for (const xml::TXMLNode& t : Hijos(grupo, elemento)) {
+    d.append(kCRLF).append(titulo);
+    d.append(DescripcionCatalogo(catalogo, "Impuesto", Atributo(t, "Impuesto")));
+    d.append("    Base: $").append(Atributo(t, "Base"));
+    d.append("    Tipo Factor: ").append(Atributo(t, "TipoFactor"));
+    d.append("=").append(Atributo(t, "TasaOCuota"));
+    d.append("    Importe: $").append(Atributo(t, "Importe"));
+  }
+}
+
+}  // namespace
+
+std::string DescripcionConcepto40(const xml::TXMLNode& concepto, const Catalogo& catalogo) {
+  std::string d = Atributo(concepto, "Descripcion");
+  if (d.empty()) return d;
+
+  const xml::TXMLNode impuestos = Hijo(concepto, "Impuestos");
+  ImpuestosDelConcepto(Hijo(impuestos, "Traslados"), "Traslado", "Impuesto Trasladado: ", catalogo, d);
+  ImpuestosDelConcepto(Hijo(impuestos, "Retenciones"), "Retencion", "Impuesto Retenido: ", catalogo, d);
+
+  Requeridos req;
+  for (pugi::xml_node c = concepto.dom().first_child(); c; c = c.next_sibling()) {
+    if (c.type() != pugi::node_element) continue;
+    const xml::TXMLNode hijo(c, concepto.document());
+    const std::string_view nombre = c.name();
+    if (Contiene(nombre, "InformacionAduanera")) {
+      d.append(kCRLF).append("Numero de Pedimento Aduanal : ").append(Atributo(hijo, "NumeroPedimento"));
+    }
+    if (Contiene(nombre, "CuentaPredial")) {
+      d.append(kCRLF).append("Predial Numero: ").append(req(hijo, "Numero"));
+    }
+    if (Contiene(nombre, "Parte")) {
+      if (!Contiene(d, "ClaveProdServ | NumID")) {
+        d.append(kCRLF).append("ClaveProdServ | NumID | Cantidad | Unidad | Descr | P.U. | Importe");
+      }
+      d.append(kCRLF).append(Atributo(hijo, "ClaveProdServ"));
+      d.append(" | ").append(Atributo(hijo, "NoIdentificacion"));
+      d.append(" | ").append(Atributo(hijo, "Cantidad"));
+      d.append(" | ").append(Atributo(hijo, "Unidad"));
+      d.append(" | ").append(Atributo(hijo, "Descripcion"));
+      d.append(" | ").append(Atributo(hijo, "ValorUnitario"));
+      d.append(" | ").append(Atributo(hijo, "Importe"));
+      for (const xml::TXMLNode& ia : Hijos(hijo, "InformacionAduanera")) {
+        d.append(kCRLF).append("Numero de Pedimento Aduanal :").append(Atributo(ia, "NumeroPedimento"));
+      }
+    }
+    if (Contiene(nombre, "ACuentaTerceros")) {
+      d.append(kCRLF).append("A cuenta de terceros");
+      d.append(kCRLF).append("RFC : ").append(req(hijo, "RfcACuentaTerceros"));
+      d.append(kCRLF).append("Nombre : ").append(req(hijo, "NombreACuentaTerceros"));
+      d.append(kCRLF).append("Regimen Fiscal : ").append(req(hijo, "RegimenFiscalACuentaTerceros"));
+      d.append(kCRLF).append("Domicilio Fiscal : ").append(req(hijo, "DomicilioFiscalACuentaTerceros"));
+    }
+    if (Contiene(nombre, "ComplementoConcepto")) {
+      const xml::TXMLNode f = reporte::PrimerElemento(hijo);
+      const std::string_view nf = f ? std::string_view(f.dom().name()) : std::string_view();
+      if (Contiene(nf, "iedu:instEducativas")) {
+        d.append(kCRLF).append("Complemento Instituciones Educativas Privadas V").append(req(f, "version"));
+        d.append(kCRLF).append("Alumno : ").append(req(f, "nombreAlumno"));
+        d.append(kCRLF).append("CURP : ").append(req(f, "CURP"));
+        d.append(kCRLF).append("Nivel Educativo : ").append(req(f, "nivelEducativo"));
+        d.append(kCRLF).append("Autorizacion RVOE : ").append(req(f, "autRVOE"));
+        d.append(kCRLF).append("RFC : ").append(req(f, "rfcPago"));
+      }
+      if (Contiene(nf, "ventavehiculos:VentaVehiculos")) {
+        d.append(kCRLF).append("Complemento Venta Vehiculos V").append(req(f, "version"));
+        d.append(kCRLF).append("Clave Vehicular : ").append(req(f, "ClaveVehicular"));
+        d.append(kCRLF).append("NIV : ").append(req(f, "Niv"));
+      }
+    }
+  }
+  if (req.falta()) return "null error";
+  return d;
+}
+
+std::u16string Memo(std::string_view text) {
+  std::u16string u = toUtf16(text);
+  if (u.size() > kLimiteMemo) {
+    u.resize(kLimiteMemo);
+    // Half a surrogate pair would print as a replacement character.
+    if (u.back() >= 0xD800 && u.back() <= 0xDBFF) u.pop_back();
+  }
+  return u;
+}
+
+std::u16string MemoDeDescripcion(std::string_view descripcion) {
+  std::string d = reporte::ReemplazaSinDistinguir(descripcion, "--", "\n");
+  d = reporte::ReemplazaSinDistinguir(d, "\\n", "\n");
+  d = reporte::ReemplazaSinDistinguir(d, "\\t", "\t");
+  return Memo(d);
+}
+
+// ---------------------------------------------------------------------------------------
+
+int FilasDeElementos40::open() {
+  filas_ = Elementos();
+  abierto_ = true;
+  return static_cast<int>(filas_.size());
+}
+
+xml::TXMLNode FilasDeElementos40::Elemento(int index) {
+  if (!abierto_) open();
+  if (index < 0 || static_cast<std::size_t>(index) >= filas_.size()) return {};
+  return filas_[static_cast<std::size_t>(index)];
+}
+
+// Concepts --------------------------------------------------------------------------------
+
+std::vector<xml::TXMLNode> FilasConceptos40::Elementos() const {
+  return Hijos(Hijo(documento_.Comprobante, "Conceptos"), "Concepto");
+}
+
+std::vector<report::Column> FilasConceptos40::columns() {
+  return {Texto("ClaveProdServ", 16), Texto("NoIdentificacion", 21), Texto("Cantidad", 16),
+          Texto("ClaveUnidad", 16),   Texto("Unidad", 16, "unidad"), MemoCol("Descripcion", 1),
+          Texto("ValorUnitario", 16), Texto("Importe", 16),          Texto("Descuento", 16),
+          Texto("ObjetoImp", 16)};
+}
+
+void FilasConceptos40::row(int index, report::RowWriter& out) {
+  const xml::TXMLNode c = Elemento(index);
+  out.writeString(Atributo(c, "ClaveProdServ"));
+  out.writeString(Atributo(c, "NoIdentificacion"));
+  out.writeString(Atributo(c, "Cantidad"));
+  out.writeString(Atributo(c, "ClaveUnidad"));
+  out.writeString(Atributo(c, "Unidad"));
+  out.writeMemo(c ? MemoDeDescripcion(DescripcionConcepto40(c, catalogo_)) : std::u16string());
+  out.writeString(Atributo(c, "ValorUnitario"));
+  out.writeString(Atributo(c, "Importe"));
+  out.writeString(Atributo(c, "Descuento"));
+  out.writeString(Atributo(c, "ObjetoImp"));
+}
+
+// Payroll ---------------------------------------------------------------------------------
+
+std::vector<xml::TXMLNode> FilasPercepciones40::Elementos() const {
+  return Hijos(Hijo(documento_.Nomina, "Percepciones"), "Percepcion");
+}
+
+std::vector<report::Column> FilasPercepciones40::columns() {
+  return {Texto("TipoPercepcion", 16), Texto("Clave", 16), Texto("Concepto", 50),
+          Texto("ImporteGravado", 16), Texto("ImporteExento", 16)};
+}
+
+void FilasPercepciones40::row(int index, report::RowWriter& out) {
+  const xml::TXMLNode p = Elemento(index);
+  std::string concepto = Atributo(p, "Concepto");
+  const xml::TXMLNode acciones = Hijo(p, "AccionesOTitulos");
+  if (!Atributo(acciones, "ValorMercado").empty()) {
+    concepto.append(kCRLF).append("ACCIONES O TITULOS");
+    concepto.append(kCRLF).append("Valor de Mercado : ").append(FormatoMonedaTexto(Atributo(acciones, "ValorMercado")));
+    concepto.append(kCRLF).append("Precio al Otorgarse : ").append(FormatoMonedaTexto(Atributo(acciones, "PrecioAlOtorgarse")));
+  }
+  for (const xml::TXMLNode& h : Hijos(p, "HorasExtra")) {
+    concepto.append(kCRLF).append("HORAS EXTRA");
+    concepto.append(kCRLF).append("Dias : ").append(Atributo(h, "Dias"));
+    concepto.append("\t\t").append("Tipo : ").append(Atributo(h, "TipoHoras"));
+    concepto.append(kCRLF).append("Horas Extra : ").append(Atributo(h, "HorasExtra"));
+    concepto.append("\t").append("Importe Pagado : ").append(FormatoMonedaTexto(Atributo(h, "ImportePagado")));
+  }
+  out.writeString(Atributo(p, "TipoPercepcion"));
+  out.writeString(Atributo(p, "Clave"));
+  out.writeString(concepto);
+  out.writeString(Atributo(p, "ImporteGravado"));
+  out.writeString(Atributo(p, "ImporteExento"));
+}
+
+std::vector<xml::TXMLNode> FilasDeducciones40::Elementos() const {
+  return Hijos(Hijo(documento_.Nomina, "Deducciones"), "Deduccion");
+}
+
+std::vector<report::Column> FilasDeducciones40::columns() {
+  return {Texto("TipoDeduccion", 16), Texto("Clave", 16), Texto("Concepto", 50), Texto("Importe", 16)};
+}
+
+void FilasDeducciones40::row(int index, report::RowWriter& out) {
+  const xml::TXMLNode d = Elemento(index);
+  out.writeString(Atributo(d, "TipoDeduccion"));
+  out.writeString(Atributo(d, "Clave"));
+  out.writeString(Atributo(d, "Concepto"));
+  out.writeString(Atributo(d, "Importe"));
+}
+
+std::vector<xml::TXMLNode> FilasIncapacidades40::Elementos() const {
+  return Hijos(Hijo(documento_.Nomina, "Incapacidades"), "Incapacidad");
+}
+
+std::vector<report::Column> FilasIncapacidades40::columns() {
+  return {Texto("DiasIncapacidad", 16), Texto("TipoIncapacidad", 16), Texto("ImporteMonetario", 16)};
+}
+
+void FilasIncapacidades40::row(int index, report::RowWriter& out) {
+  const xml::TXMLNode i = Elemento(index);
+  out.writeString(Atributo(i, "DiasIncapacidad"));
+  out.writeString(DescripcionCatalogo(catalogo_, "TipoIncapacidad", Atributo(i, "TipoIncapacidad")));
+  out.writeString(Atributo(i, "ImporteMonetario"));
+}
+
+std::vector<xml::TXMLNode> FilasOtrosPagos40::Elementos() const {
+  return Hijos(Hijo(documento_.Nomina, "OtrosPagos"), "OtroPago");
+}
+
+std::vector<report::Column> FilasOtrosPagos40::columns() {
+  return {Texto("TipoOtroPago", 16), Texto("Clave", 16), Texto("Concepto", 50), Texto("Importe", 16)};
+}
+
+void FilasOtrosPagos40::row(int index, report::RowWriter& out) {
+  const xml::TXMLNode o = Elemento(index);
+  std::string concepto = Atributo(o, "Concepto");
+  if (const xml::TXMLNode s = Hijo(o, "SubsidioAlEmpleo")) {
+    concepto.append(kCRLF).append("Subsidio Al Empleo Causado :").append(FormatoMonedaTexto(Atributo(s, "SubsidioCausado")));
+  }
+  if (const xml::TXMLNode c = Hijo(o, "CompensacionSaldosAFavor")) {
+    concepto.append(kCRLF).append("Compensacion Saldos A Favor");
+    concepto.append(kCRLF).append("Saldo A Favor : ").append(FormatoMonedaTexto(Atributo(c, "SaldoAFavor")));
+    concepto.append(kCRLF).append("Año : ").append(Atributo(c, "Año"));
+    concepto.append(kCRLF).append("Remanente Saldo a Favor : ").append(FormatoMonedaTexto(Atributo(c, "RemanenteSalFav")));
+  }
+  out.writeString(Atributo(o, "TipoOtroPago"));
+  out.writeString(Atributo(o, "Clave"));
+  out.writeString(concepto);
+  out.writeString(Atributo(o, "Importe"));
+}
+
+// Payments --------------------------------------------------------------------------------
+
+std::vector<xml::TXMLNode> FilasPagos20::Elementos() const {
+  const xml::TXMLNode pago = Hijo(documento_.Pagos, "Pago");
+  return Hijos(pago, "DoctoRelacionado");
+}
+
+std::vector<report::Column> FilasPagos20::columns() {
+  return {Texto("IdDocumento", 50),    Texto("Serie", 15),          Texto("Folio", 15),
+          Texto("MonedaDR", 5),        Texto("EquivalenciaDR", 15), Texto("NumParcialidad", 5),
+          Texto("ImpSaldoAnt", 15),    Texto("ImpPagado", 15),      Texto("ImpSaldoInsoluto", 15),
+          Texto("ObjetoImpDR", 5),     MemoCol("Impuestos", 1)};
+}
+
+void FilasPagos20::row(int index, report::RowWriter& out) {
+  const xml::TXMLNode d = Elemento(index);
+  std::string impuestos;
+  const xml::TXMLNode imp = Hijo(d, "ImpuestosDR");
+  for (const xml::TXMLNode& r : Hijos(Hijo(imp, "RetencionesDR"), "RetencionDR")) {
+    impuestos.append(" Impuesto Retenido >> Base: ").append(FormatoMonedaTexto(Atributo(r, "BaseDR")));
+    impuestos.append("   Impuesto: ").append(DescripcionCatalogo(catalogo_, "Impuesto", Atributo(r, "ImpuestoDR")));
+    impuestos.append("   Tipo Factor: ").append(Atributo(r, "TipoFactorDR"));
+    impuestos.append("   Tasa O Cuota: ").append(Atributo(r, "TasaOCuotaDR"));
+    impuestos.append("   Importe: ").append(FormatoMonedaTexto(Atributo(r, "ImporteDR"))).append(kCRLF);
+  }
+  for (const xml::TXMLNode& t : Hijos(Hijo(imp, "TrasladosDR"), "TrasladoDR")) {
+    impuestos.append(" Impuesto Trasladado >> Base: ").append(FormatoMonedaTexto(Atributo(t, "BaseDR")));
+    impuestos.append("   Impuesto: ").append(DescripcionCatalogo(catalogo_, "Impuesto", Atributo(t, "ImpuestoDR")));
+    impuestos.append("   Tipo Factor: ").append(Atributo(t, "TipoFactorDR"));
+    impuestos.append("   Tasa O Cuota: ").append(Atributo(t, "TasaOCuotaDR"));
+    impuestos.append("   Importe: ").append(FormatoMonedaTexto(Atributo(t, "ImporteDR"))).append(kCRLF);
+  }
+  out.writeString(Atributo(d, "IdDocumento"));
+  out.writeString(Atributo(d, "Serie"));
+  out.writeString(Atributo(d, "Folio"));
+  out.writeString(Atributo(d, "MonedaDR"));
+  out.writeString(Atributo(d, "EquivalenciaDR"));
+  out.writeString(Atributo(d, "NumParcialidad"));
+  out.writeString(FormatoMonedaTexto(Atributo(d, "ImpSaldoAnt")));
+  out.writeString(FormatoMonedaTexto(Atributo(d, "ImpPagado")));
+  out.writeString(FormatoMonedaTexto(Atributo(d, "ImpSaldoInsoluto")));
+  out.writeString(Atributo(d, "ObjetoImpDR"));
+  out.writeMemo(Memo(impuestos));
+}
+
+}  // namespace tz

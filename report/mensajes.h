@@ -1,0 +1,29 @@
+#pragma once
+// How a report module tells the user something it cannot leave to an error result: the
+// window shows a modal box, an unattended run writes to standard error.
+#include <iosfwd>
+#include <string>
+
+namespace tz {
+
+class MensajesAlUsuario {
+ public:
+  virtual ~MensajesAlUsuario() = default;
+  // An error with the error symbol and a single Abort button; returns once it is closed.
+  // Texts use CR LF for line breaks.
+  virtual void Error(const std::string& texto) = 0;
+};
+
+// For unattended runs: the text on one stream (standard error by default), line breaks
+// as the stream's own.
+class MensajesEnConsola final : public MensajesAlUsuario {
+ public:
+  MensajesEnConsola();
+  explicit MensajesEnConsola(std::ostream& salida) : salida_(&salida) {}
+  void Error(const std::string& texto) override;
+
+ private:
+  std::ostream* salida_;
+};
+
+}  // namespace tz
