@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "addenda/generica.h"
 #include "cfd/cfd40.h"
 #include "qr/codigo_de_barras.h"
 #include "report/complementos40.h"
@@ -53,67 +54,34 @@ std::string EstatusUUID(const std::string& estatus) {
   return estatus;
 }
 
-// The complements the printout uses, found once per run.
+// The complements the printout uses, asked for once per run: asking again reloads a
+// complement object, which would drop the payroll summary rows added to it.
 struct Complementos {
   xml::TXMLNode Timbre, PSGECFD, ImpLocal, Donatarias, Divisas, LeyendasFiscales, VehiculoUsado,
-      Nomina, Pagos, Detallista, CartaPorte;
+      Nomina, Pagos, CartaPorte;
+  bool Detallista = false;
   bool Addenda = false;
   std::string CadenaOriginalTFD;
 };
 
-// PROVISIONAL until the document classes detect complements themselves: the last child
-// of Complemento whose qualified name contains each complement's name.
 Complementos BuscaComplementos(TCFD40& CFD) {
   Complementos c;
-  const xml::TXMLNode comprobante = CFD.Datos();
-  const xml::TXMLNode complemento = Hijo(comprobante, "Complemento");
-  if (complemento) {
-    for (pugi::xml_node n = complemento.dom().first_child(); n; n = n.next_sibling()) {
-      if (n.type() != pugi::node_element) continue;
-      const std::string_view q = n.name();
-      const xml::TXMLNode x(n, complemento.document());
-      const auto tiene = [&](std::string_view nombre) { return q.find(nombre) != std::string_view::npos; };
-      if (tiene("tfd:TimbreFiscalDigital")) c.Timbre = x;
-      if (tiene("psgecfd:PrestadoresDeServiciosDeCFD")) c.PSGECFD = x;
-      if (tiene("implocal:ImpuestosLocales")) c.ImpLocal = x;
-      if (tiene("donat:Donatarias")) c.Donatarias = x;
-      if (tiene("divisas:Divisas")) c.Divisas = x;
-      if (tiene("leyendasFisc:LeyendasFiscales")) c.LeyendasFiscales = x;
-      if (tiene("vehiculousado:VehiculoUsado")) c.VehiculoUsado = x;
-      if (tiene("nomina12:Nomina")) c.Nomina = x;
-      if (tiene("pago20:Pagos")) c.Pagos = x;
-      if (tiene("detallista:detallista")) c.Detallista = x;
-      if (tiene("cartaporte30:CartaPorte") || tiene("cartaporte31:CartaPorte")) c.CartaPorte = x;
-    }
-  }
-  c.Addenda = static_cast<bool>(Hijo(comprobante, "Addenda"));
-  if (c.Timbre) {
-    const auto a = [&](const char* n) { return Atributo(c.Timbre, n); };
-    const std::string leyenda = a("Leyenda");
-    std::string s = "||" + a("Version") + "|" + a("UUID") + "|" + a("FechaTimbrado") + "|" + a("RfcProvCertif") +
-                    "|" + (leyenda.empty() ? std::string() : leyenda + "|") + a("SelloCFD") + "|" +
-                    a("NoCertificadoSAT") + "||";
-    s = ReemplazaTodo(" ", "\t", s);
-    s = ReemplazaTodo(" ", "\n", s);
-    s = ReemplazaTodo(" ", "\r", s);
-    s = ReemplazaTodo("|", " |", s);
-    s = ReemplazaTodo("|", "| ", s);
-    s = ReemplazaTodo(" ", "  ", s);
-    c.CadenaOriginalTFD = s;
-  }
+  // CadenaOriginalTFD asks TieneTimbre itself, which reloads the stamp object: its root is
+  // taken afterwards.
+  c.CadenaOriginalTFD = CFD.CadenaOriginalTFD();
+  if (CFD.TieneTimbre()) c.Timbre = CFD.Timbre.Datos();
+  c.Detallista = CFD.TieneDetallista();
+  c.Addenda = CFD.TieneAddenda();
+  if (CFD.TieneCartaPorte()) c.CartaPorte = CFD.CartaPorte.Datos();
+  if (CFD.TienePSGECFD()) c.PSGECFD = CFD.PSGECFD.Datos();
+  if (CFD.TieneImpLocal()) c.ImpLocal = CFD.ImpuestoLocal.Datos();
+  if (CFD.TieneDonatarias()) c.Donatarias = CFD.Donatarias.Datos();
+  if (CFD.TieneDivisas()) c.Divisas = CFD.Divisas.Datos();
+  if (CFD.TieneLeyendasFiscales()) c.LeyendasFiscales = CFD.LeyendasFiscales.Datos();
+  if (CFD.TieneVehiculoUsado()) c.VehiculoUsado = CFD.VehiculoUsado.Datos();
+  if (CFD.TieneNomina()) c.Nomina = CFD.Nomina.Datos();
+  if (CFD.TieneRecepcionDePagos()) c.Pagos = CFD.RecepcionDePagos.Datos();
   return c;
-}
-
-// PROVISIONAL until the generic addenda holder exists: the data of a generic addenda.
-std::vector<std::pair<std::string, std::string>> DatosDeAddendaGenerica(const std::string& X) {
-  xml::TXMLDocument doc;
-  std::string why;
-  if (!doc.LoadXML(X, &why)) throw xml::Failure("generic addenda: " + why);
-  std::vector<std::pair<std::string, std::string>> datos;
-  const xml::TXMLNode raiz = doc.DocumentElement();
-  for (const xml::TXMLNode& d : Hijos(Hijo(raiz, "DatosExtra"), "Dato"))
-    datos.emplace_back(Atributo(d, "Nombre"), Atributo(d, "Valor"));
-  return datos;
 }
 
 }  // namespace
@@ -126,10 +94,11 @@ PlantillaNoEncontrada::PlantillaNoEncontrada(const std::string& plantilla)
     : std::runtime_error(MensajePlantillaNoEncontrada(plantilla)), plantilla_(plantilla) {}
 
 TPDFUnit40::TPDFUnit40(report::Engine& engine, const Catalogo& catalogo, TCodigoDeBarras& codigoDeBarras,
-                       MensajesAlUsuario& mensajes)
+                       TAddendaGenerica& addendaGenerica, MensajesAlUsuario& mensajes)
     : engine_(engine),
       catalogo_(catalogo),
       codigoDeBarras_(codigoDeBarras),
+      addendaGenerica_(addendaGenerica),
       mensajes_(mensajes),
       conceptos_(impresion_, catalogo),
       percepciones_(impresion_, catalogo),
@@ -289,7 +258,10 @@ void TPDFUnit40::ExportaPDF(TCFD40& CFD, const std::string& PDFFName_or_PrinterN
   if (const xml::TXMLNode primero = reporte::PrimerElemento(Hijo(CFDCopy, "Addenda"))) {
     const std::string X = primero.XML();
     if (X.find("generica:Addenda") != std::string::npos && texto.find(kMarcaHospital) == std::string::npos) {
-      for (const auto& [nombre, valor] : DatosDeAddendaGenerica(X)) engine_.setParam(nombre, valor);
+      // The addenda itself when the first child only wraps it; a text that is no generic
+      // addenda at all is refused by SetAddenda, naming what is wrong.
+      addendaGenerica_.SetAddenda(BuscaAddendaGenerica(primero).value_or(X));
+      for (const auto& [nombre, valor] : addendaGenerica_.Datos()) engine_.setParam(nombre, valor);
     }
   }
 

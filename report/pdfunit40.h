@@ -24,6 +24,7 @@ namespace tz {
 
 class Catalogo;
 class MensajesAlUsuario;
+class TAddendaGenerica;
 class TCFD40;
 class TCodigoDeBarras;
 
@@ -47,7 +48,7 @@ class TPDFUnit40 {
  public:
   // Registers the six row sources with `engine`, which should serve this module only.
   TPDFUnit40(report::Engine& engine, const Catalogo& catalogo, TCodigoDeBarras& codigoDeBarras,
-             MensajesAlUsuario& mensajes);
+             TAddendaGenerica& addendaGenerica, MensajesAlUsuario& mensajes);
   ~TPDFUnit40();
   TPDFUnit40(const TPDFUnit40&) = delete;
   TPDFUnit40& operator=(const TPDFUnit40&) = delete;
@@ -67,6 +68,7 @@ class TPDFUnit40 {
   report::Engine& engine_;
   const Catalogo& catalogo_;
   TCodigoDeBarras& codigoDeBarras_;
+  TAddendaGenerica& addendaGenerica_;
   MensajesAlUsuario& mensajes_;
 
   // The private copy of the document being printed; replaced on every run.

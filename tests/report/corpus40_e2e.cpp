@@ -1,0 +1,179 @@
+// End to end: CFDI 4.0 documents through the 4.0 module, the Qt engine and the shipped
+// template, to PDF; the PDF's text and its QR code are checked from the outside
+// (pdftotext, pdftoppm, zbarimg).
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "addenda/generica.h"
+#include "apoyo.h"
+#include "cfd/cfd40.h"
+#include "engine/qt_engine.h"
+#include "qr/codigo_de_barras.h"
+#include "report/pdfunit40.h"
+#include "report/nodos.h"
+#include "util/catalogo.h"
+#include "util/importe.h"
+
+namespace tz::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class QtEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    static int argc = 1;
+    static char name[] = "report_e2e_tests";
+    static char* argv[] = {name, nullptr};
+    app_ = std::make_unique<QApplication>(argc, argv);
+  }
+  void TearDown() override { app_.reset(); }
+
+ private:
+  std::unique_ptr<QApplication> app_;
+};
+[[maybe_unused]] auto* const env = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+std::string Comilla(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+std::string Ejecuta(const std::string& cmd) {
+  std::string out;
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
+  if (!pipe) return out;
+  std::array<char, 4096> buf;
+  std::size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), pipe.get())) > 0) out.append(buf.data(), n);
+  return out;
+}
+
+bool Tiene(const char* programa) {
+  return std::system((std::string("command -v ") + programa + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The text without blanks, so that values wrapped over lines still match.
+std::string SinBlancos(const std::string& t) {
+  std::string out;
+  for (char c : t)
+    if (c != ' ' && c != '\n' && c != '\r' && c != '\t' && c != '\f') out.push_back(c);
+  return out;
+}
+
+std::string TextoCompacto(const std::string& pdf) { return SinBlancos(Ejecuta("pdftotext -q " + Comilla(pdf) + " -")); }
+
+// What zbarimg reads on page 1 rendered at 200 dpi.
+std::string QRsDePagina1(const std::string& pdf, const QTemporaryDir& dir) {
+  const std::string base = dir.path().toStdString() + "/pagina";
+  Ejecuta("pdftoppm -r 200 -f 1 -l 1 -png " + Comilla(pdf) + " " + Comilla(base));
+  std::string pngs;
+  for (const auto& e : fs::directory_iterator(dir.path().toStdString()))
+    if (e.path().extension() == ".png") pngs += " " + Comilla(e.path().string());
+  const std::string out = pngs.empty() ? std::string() : Ejecuta("zbarimg -q --raw" + pngs + " 2>/dev/null");
+  for (const auto& e : fs::directory_iterator(dir.path().toStdString()))
+    if (e.path().extension() == ".png") fs::remove(e.path());
+  return out;
+}
+
+class Impresion40 : public ::testing::Test {
+ protected:
+  static std::string Plantilla() { return std::string(TEZMORA_SOURCE_DIR) + "/templates/factura.xml"; }
+
+  // Prints `doc` to a PDF in the temporary folder and returns its path.
+  std::string Imprime(TCFD40& doc, const std::string& nombre) {
+    const std::string pdf = dir.path().toStdString() + "/" + nombre + ".pdf";
+    unidad.ExportaPDF(doc, pdf, Plantilla(), "", "", TDestino40::rdFile40);
+    return pdf;
+  }
+
+  // The checks every printed 4.0 document passes.
+  void Revisa(TCFD40& doc, const std::string& pdf) {
+    ASSERT_TRUE(fs::exists(pdf));
+    const std::string texto = TextoCompacto(pdf);
+    const auto d = doc.Datos();
+    const std::string emisor = reporte::Atributo(reporte::Hijo(d, "Emisor"), "Rfc");
+    const std::string receptor = reporte::Atributo(reporte::Hijo(d, "Receptor"), "Rfc");
+    const std::string total = reporte::Atributo(d, "Total");
+    EXPECT_NE(texto.find(SinBlancos(emisor)), std::string::npos) << "issuer RFC " << emisor;
+    EXPECT_NE(texto.find(SinBlancos(receptor)), std::string::npos) << "receiver RFC " << receptor;
+    const std::string dinero = SinBlancos(FormatoMonedaTexto(total));
+    EXPECT_NE(texto.find(dinero), std::string::npos) << "total " << dinero;
+    if (doc.TieneTimbre()) {
+      const auto t = doc.Timbre.Datos();
+      const std::string uuid = reporte::Atributo(t, "UUID");
+      EXPECT_NE(texto.find(SinBlancos(uuid)), std::string::npos) << "UUID " << uuid;
+      // Blanks print as middle dots.
+      std::string cadena = doc.CadenaOriginalTFD();
+      for (std::size_t p; (p = cadena.find(' ')) != std::string::npos;) cadena.replace(p, 1, "·");
+      EXPECT_NE(texto.find(SinBlancos(cadena)), std::string::npos) << "original string " << cadena;
+      if (Tiene("pdftoppm") && Tiene("zbarimg")) {
+        const std::string esperado = TCodigoDeBarras::payloadQRCodeBMP33(
+            uuid, emisor, receptor, total, reporte::Atributo(d, "Sello"));
+        const std::string leido = QRsDePagina1(pdf, dir);
+        EXPECT_NE(leido.find(esperado), std::string::npos) << "QR read: " << leido;
+      }
+    }
+  }
+
+  QTemporaryDir dir;
+  engine::QtEngine motor;
+  Catalogo catalogo{std::string(TEZMORA_SOURCE_DIR) + "/templates/Catalogo.ini"};
+  TCodigoDeBarras qr;
+  TAddendaGenerica addenda;
+  MensajesGrabados mensajes;
+  TPDFUnit40 unidad{motor, catalogo, qr, addenda, mensajes};
+};
+
+TEST_F(Impresion40, EveryCorpusDocumentPrints) {
+  const std::string corpus = CarpetaCorpus();
+  if (corpus.empty()) GTEST_SKIP() << "no corpus";
+  if (!Tiene("pdftotext")) GTEST_SKIP() << "no pdftotext";
+  int impresos = 0;
+  std::vector<fs::path> archivos;
+  for (const auto& e : fs::directory_iterator(corpus))
+    if (e.path().extension() == ".xml") archivos.push_back(e.path());
+  std::sort(archivos.begin(), archivos.end());
+  for (const fs::path& p : archivos) {
+    TCFD40 doc;
+    if (!doc.LoadFromFile(p.string())) continue;  // another generation
+    SCOPED_TRACE(p.filename().string());
+    try {
+      const std::string pdf = Imprime(doc, p.stem().string());
+      Revisa(doc, pdf);
+      ++impresos;
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
+    }
+  }
+  EXPECT_GT(impresos, 0);
+  std::printf("%d CFDI 4.0 documents printed\n", impresos);
+}
+
+TEST_F(Impresion40, FixturesPrint) {
+  if (!Tiene("pdftotext")) GTEST_SKIP() << "no pdftotext";
+  for (const char* f : {"factura.xml", "conceptos.xml", "nomina.xml", "pagos.xml", "acuse.xml", "addenda.xml",
+                        "generica.xml", "cartaporte.xml", "complementos.xml"}) {
+    SCOPED_TRACE(f);
+    TCFD40 doc;
+    ASSERT_TRUE(Carga(doc, f));
+    const std::string pdf = Imprime(doc, fs::path(f).stem().string());
+    Revisa(doc, pdf);
+    if (const char* keep = std::getenv("TEZMORA_KEEP_PDF"); keep && *keep) {
+      fs::copy_file(pdf, fs::path(keep) / fs::path(pdf).filename(), fs::copy_options::overwrite_existing);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tz::test
