@@ -1,0 +1,167 @@
+// The whole conversion of a CFDI 4.0 document as the program makes it: load the XML, ask
+// for the payroll and payments complements, fill the template through the 4.0 module and
+// write the PDF with the Qt engine.  Warm: the engine, catalogue and QR generator are
+// reused between iterations, as the application context reuses them.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QApplication>
+#include <QDir>
+
+#include <benchmark/benchmark.h>
+
+#include "addenda/generica.h"
+#include "cfd/cfd40.h"
+#include "engine/qt_engine.h"
+#include "qr/codigo_de_barras.h"
+#include "report/mensajes.h"
+#include "report/pdfunit40.h"
+#include "util/catalogo.h"
+
+namespace {
+
+using namespace tz;
+
+void ensureApp() {
+  static QApplication* app = [] {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "report_bench";
+    static char* argv[] = {name, nullptr};
+    return new QApplication(argc, argv);
+  }();
+  (void)app;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The stamped one-page invoice of the tests.
+std::string stampedInvoice() { return readFile(std::string(TEZMORA_TEST_DATA) + "/report/factura.xml"); }
+
+// The same invoice with `n` concepts, each with its taxes.
+std::string invoiceWithConcepts(int n) {
+  std::string xml = stampedInvoice();
+  const std::string open = "<cfdi:Concepto ";
+  const std::string close = "</cfdi:Concepto>";
+  const auto a = xml.find(open);
+  const auto b = xml.find(close, a) + close.size();
+  const std::string one = xml.substr(a, b - a);
+  std::string many;
+  many.reserve(one.size() * static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) many += one;
+  xml.replace(a, b - a, many);
+  return xml;
+}
+
+struct Context {
+  Context()
+      : catalogo(std::string(TEZMORA_SOURCE_DIR) + "/templates/Catalogo.ini"),
+        unidad(motor, catalogo, qr, addenda, mensajes) {}
+  engine::QtEngine motor;
+  Catalogo catalogo;
+  TCodigoDeBarras qr;
+  TAddendaGenerica addenda;
+  MensajesEnConsola mensajes;
+  TPDFUnit40 unidad;
+};
+
+void convert(benchmark::State& state, const std::string& xml) {
+  ensureApp();
+  Context ctx;
+  const std::string pdf = QDir::tempPath().toStdString() + "/tezmora_report_bench.pdf";
+  const std::string plantilla = std::string(TEZMORA_SOURCE_DIR) + "/templates/factura.xml";
+  for (auto _ : state) {
+    TCFD40 doc;
+    if (!doc.LoadFromString(xml)) {
+      state.SkipWithError(doc.LastError().c_str());
+      return;
+    }
+    // The pipeline chooses the template from these two.
+    benchmark::DoNotOptimize(doc.TieneNomina());
+    benchmark::DoNotOptimize(doc.TieneRecepcionDePagos());
+    ctx.unidad.ExportaPDF(doc, pdf, plantilla, "", "", TDestino40::rdFile40);
+  }
+  state.counters["pdf_bytes"] = static_cast<double>(std::filesystem::file_size(pdf));
+}
+
+// The program's share: the same conversion against an engine that only reads every row
+// (no layout, no PDF).
+class RowReadingEngine final : public report::Engine {
+ public:
+  void registerRowSource(const std::string& name, report::RowSource* source) override {
+    if (source) sources_.emplace_back(name, source);
+  }
+  void setDestination(report::Destination, const std::string&) override {}
+  void open(const std::string&) override {}
+  void clearParams() override {}
+  report::ComponentKind findComponent(const std::string& name, const std::string& root) override {
+    if (root.empty()) return name == "DataView1" ? report::ComponentKind::DataView : report::ComponentKind::Page;
+    return report::ComponentKind::Bitmap;
+  }
+  void setBitmapFile(const std::string&, const std::string&, const std::string&) override {}
+  void setBitmapImage(const std::string&, const std::string&, const report::Image&) override {}
+  void setPageList(const std::vector<std::string>&) override {}
+  void setConnectionName(const std::string&, const std::string&) override {}
+  bool selectPrinter(const std::string&) override { return false; }
+  void setParam(const std::string& name, const std::string& value) override {
+    benchmark::DoNotOptimize(name.size() + value.size());
+  }
+  void execute() override {
+    for (auto& [name, source] : sources_) {
+      const int n = source->open();
+      benchmark::DoNotOptimize(source->columns());
+      for (int i = 0; i < n; ++i) {
+        report::RowWriter w;
+        source->row(i, w);
+        benchmark::DoNotOptimize(w.values().data());
+      }
+    }
+  }
+  void close() override {}
+
+ private:
+  std::vector<std::pair<std::string, report::RowSource*>> sources_;
+};
+
+void parametersOnly(benchmark::State& state, const std::string& xml) {
+  RowReadingEngine motor;
+  Catalogo catalogo(std::string(TEZMORA_SOURCE_DIR) + "/templates/Catalogo.ini");
+  TCodigoDeBarras qr;
+  TAddendaGenerica addenda;
+  MensajesEnConsola mensajes;
+  TPDFUnit40 unidad(motor, catalogo, qr, addenda, mensajes);
+  const std::string plantilla = std::string(TEZMORA_SOURCE_DIR) + "/templates/factura.xml";
+  for (auto _ : state) {
+    TCFD40 doc;
+    if (!doc.LoadFromString(xml)) {
+      state.SkipWithError(doc.LastError().c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(doc.TieneNomina());
+    benchmark::DoNotOptimize(doc.TieneRecepcionDePagos());
+    unidad.ExportaPDF(doc, "x.pdf", plantilla, "", "", TDestino40::rdFile40);
+  }
+}
+
+void StampedInvoiceWithoutRendering(benchmark::State& state) { parametersOnly(state, stampedInvoice()); }
+BENCHMARK(StampedInvoiceWithoutRendering)->Unit(benchmark::kMillisecond);
+
+void Invoice300ConceptsWithoutRendering(benchmark::State& state) { parametersOnly(state, invoiceWithConcepts(300)); }
+BENCHMARK(Invoice300ConceptsWithoutRendering)->Unit(benchmark::kMillisecond);
+
+void StampedInvoiceToPdf(benchmark::State& state) { convert(state, stampedInvoice()); }
+BENCHMARK(StampedInvoiceToPdf)->Unit(benchmark::kMillisecond);
+
+void Invoice300ConceptsToPdf(benchmark::State& state) { convert(state, invoiceWithConcepts(300)); }
+BENCHMARK(Invoice300ConceptsToPdf)->Unit(benchmark::kMillisecond);
+
+}  // namespace
