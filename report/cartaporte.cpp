@@ -337,11 +337,14 @@ void ImprimeCartaPorte(report::Engine& engine, const cartaporte30::TXMLCartaPort
       const std::string imagen(kImagenQRCartaPorte);
       if (report::requireComponent(engine, report::ComponentKind::Bitmap, imagen, pagina) &&
           tieneTimbre) {
+        // A 2.0 complement has no IdCCP: its code would send readers to a verification
+        // that cannot succeed.
+        const std::string idCCP = cartaPorte.IdCCP();
         const auto ubicaciones = cartaPorte.Ubicaciones();
-        if (ubicaciones.Count() > 0) {
+        if (!idCCP.empty() && ubicaciones.Count() > 0) {
           // Set even when no symbol could be made (BMP is then blank): a placeholder the
           // template may hold must never pass for this document's code.
-          codigoDeBarras.QRCodeCP(cartaPorte.IdCCP(), ubicaciones.Ubicacion(0).FechaHoraSalidaLlegada(),
+          codigoDeBarras.QRCodeCP(idCCP, ubicaciones.Ubicacion(0).FechaHoraSalidaLlegada(),
                                   fechaTimbrado);
           engine.setBitmapImage(pagina, imagen, ComoImagen(codigoDeBarras.BMP));
         }

@@ -89,9 +89,10 @@ TTextosCartaPorte TextosCartaPorte(const cartaporte30::TXMLCartaPorte& cartaPort
 //  1. when the template has the page "Report2.CartaPorte": the page list becomes
 //     [paginaPrincipal, "Report2.CartaPorte"], replacing any earlier list;
 //  2. 4.0 only: when that page has the bitmap "QRCodeCP", the document is stamped
-//     (tieneTimbre) and the complement has at least one Ubicacion: the complement's QR
-//     code (IdCCP, the first Ubicacion's FechaHoraSalidaLlegada, fechaTimbrado) is painted
-//     by `codigoDeBarras` and set on that bitmap;
+//     (tieneTimbre) and the complement has an IdCCP (2.0 complements have none) and at
+//     least one Ubicacion: the complement's QR code (IdCCP, the first Ubicacion's
+//     FechaHoraSalidaLlegada, fechaTimbrado) is painted by `codigoDeBarras` and set on
+//     that bitmap;
 //  3. the parameters "Header", "Ubicaciones", "Mercancias", "Mercancia",
 //     ["CveTransporteTitle" = "AUTOTRANSPORTE", "CveTransporte"], "FiguraTransporte",
 //     whether or not the page exists.
