@@ -465,6 +465,29 @@ TEST(ImprimeCartaPorte, ReplacesPageList) {
   EXPECT_EQ(motor.paginas.back(), (std::vector<std::string>{kMain, kPagina}));
 }
 
+// Without an IdCCP (a 2.0 complement) there is nothing to verify: no QR code, even on a
+// stamped document with locations and a template that has the bitmap.
+TEST(ImprimeCartaPorte, NoQRWithoutIdCCP) {
+  TCartaPorte cp;
+  cp.SetCartaPorte(
+      "<cartaporte20:CartaPorte xmlns:cartaporte20=\"http://www.sat.gob.mx/CartaPorte20\" "
+      "Version=\"2.0\" TranspInternac=\"No\"><cartaporte20:Ubicaciones>"
+      "<cartaporte20:Ubicacion TipoUbicacion=\"Origen\" FechaHoraSalidaLlegada=\"2021-11-01T01:23:59\"/>"
+      "</cartaporte20:Ubicaciones></cartaporte20:CartaPorte>");
+  const Catalogo cat = catalogo();
+  TCodigoDeBarras qr;
+  MotorGrabador motor;
+  motor.conPagina();
+  motor.conQR();
+  ImprimeCartaPorte(motor, cp.Datos(), "2021-11-01T02:00:00", true, cat, qr,
+                    GeneracionCartaPorte::V40, kMain);
+  EXPECT_TRUE(motor.imagenes.empty());
+  EXPECT_EQ(motor.paginas.size(), 1u);
+  ASSERT_NE(motor.parametro("Ubicaciones"), nullptr);
+  EXPECT_NE(motor.parametro("Ubicaciones")->find("Fecha Salida o Llegada: 2021-11-01T01:23:59"),
+            std::string::npos);
+}
+
 // The template names a component of the wrong kind: the run ends with the engine's
 // invalid-type error, before any parameter is set.
 TEST(ImprimeCartaPorte, WrongComponentKindsEndTheRun) {
