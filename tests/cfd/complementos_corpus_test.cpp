@@ -1,9 +1,11 @@
 // The real samples of the shared corpus, when it is there: the stamp's original string against
 // the one the tax authority's own stylesheet gives (MANIFEST.json), and the detection of every
 // complement the manifest lists.
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
