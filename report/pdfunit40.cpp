@@ -6,6 +6,7 @@
 #include "addenda/generica.h"
 #include "cfd/cfd40.h"
 #include "qr/codigo_de_barras.h"
+#include "report/cartaporte.h"
 #include "report/complementos40.h"
 #include "report/mensajes.h"
 #include "report/nodos.h"
@@ -27,7 +28,6 @@ namespace {
 constexpr const char* kPaginaPrincipal = "Report2.MainPage";
 constexpr const char* kPaginaAddenda = "Report2.Addenda";
 constexpr const char* kPaginaAcuse = "Report2.Acuse";
-constexpr const char* kPaginaCartaPorte = "Report2.CartaPorte";
 constexpr const char* kMarcaHospital = "VadevuroDovuvERI";
 
 bool ExisteArchivo(const std::string& path) {
@@ -58,7 +58,8 @@ std::string EstatusUUID(const std::string& estatus) {
 // complement object, which would drop the payroll summary rows added to it.
 struct Complementos {
   xml::TXMLNode Timbre, PSGECFD, ImpLocal, Donatarias, Divisas, LeyendasFiscales, VehiculoUsado,
-      Nomina, Pagos, CartaPorte;
+      Nomina, Pagos;
+  cartaporte30::TXMLCartaPorte CartaPorte;
   bool Detallista = false;
   bool Addenda = false;
   std::string CadenaOriginalTFD;
@@ -211,10 +212,9 @@ void TPDFUnit40::ExportaPDF(TCFD40& CFD, const std::string& PDFFName_or_PrinterN
     engine_.setParam("EstatusUUID", EstatusUUID(ContenidoEtiqueta("EstatusUUID", acuse)));
   }
   if (comp.CartaPorte) {
-    // PROVISIONAL until the Carta Porte texts exist: only the page.
-    if (report::requireComponent(engine_, report::ComponentKind::Page, kPaginaCartaPorte)) {
-      engine_.setPageList({principal, kPaginaCartaPorte});
-    }
+    ImprimeCartaPorte(engine_, comp.CartaPorte, Atributo(comp.Timbre, "FechaTimbrado"),
+                      static_cast<bool>(comp.Timbre), catalogo_, codigoDeBarras_, GeneracionCartaPorte::V40,
+                      principal);
   }
 
   if (report::requireComponent(engine_, report::ComponentKind::DataView, "DataView1")) {

@@ -271,6 +271,27 @@ TEST_F(Reporte40, CartaPortePrintsAfterTheMainPageEvenWithAnAddenda) {
   ASSERT_TRUE(motor.paginas.has_value());
   EXPECT_EQ(*motor.paginas, (std::vector<std::string>{"Report2.MainPage", "Report2.CartaPorte"}));
   EXPECT_TRUE(motor.tiene("Addenda"));
+  // Its texts and QR code (the texts themselves are the Carta Porte module's).
+  for (const char* p : {"Header", "Ubicaciones", "Mercancias", "Mercancia", "CveTransporte", "FiguraTransporte"}) {
+    EXPECT_EQ(motor.param(p).rfind("{\\rtf1\\ansi", 0), 0u) << p;
+  }
+  EXPECT_NE(motor.param("Header").find("Transporte Internacional: No"), std::string::npos);
+  EXPECT_EQ(motor.param("CveTransporteTitle"), "AUTOTRANSPORTE");
+  EXPECT_EQ(motor.imagenes.count("Report2.CartaPorte.QRCodeCP"), 1u);
+  EXPECT_EQ(qr.QRCode.code, TCodigoDeBarras::payloadQRCodeCP("CCC12345-1234-1234-1234-123456789012",
+                                                             "2024-03-01T09:00:00", "2024-03-01T08:05:00"));
+  // The main page's QR code was handed over before the shared bitmap was repainted.
+  EXPECT_LT(motor.posicion("setBitmapImage Report2.MainPage.QRCode"),
+            motor.posicion("setBitmapImage Report2.CartaPorte.QRCodeCP"));
+}
+
+TEST_F(Reporte40, AcknowledgmentThenCartaPorte) {
+  const std::string acuse =
+      R"(<Acuse Fecha="2023-06-01T12:30:00"><Folios><EstatusUUID>201</EstatusUUID></Folios></Acuse>)";
+  ASSERT_TRUE(ImprimeFixture("cartaporte.xml", {{R"(<Nota Texto="Entregar en anden 3"/>)", acuse}}));
+  EXPECT_EQ(*motor.paginas, (std::vector<std::string>{"Report2.MainPage", "Report2.CartaPorte"}));
+  EXPECT_EQ(motor.param("EstatusUUID"), "201.Solicitud de cancelacion enviada");
+  EXPECT_FALSE(motor.tiene("Addenda"));
 }
 
 TEST_F(Reporte40, GenericAddendaOverridesParametersButNotTheOriginalStringNorSalesConditions) {
