@@ -36,6 +36,10 @@ void Document::set(const std::string& name, const std::string& value) {
   params.emplace_back(name, value);
 }
 
+void Document::remove(const std::string& name) {
+  std::erase_if(params, [&](const auto& p) { return p.first == name; });
+}
+
 std::string Document::get(const std::string& name) const {
   for (const auto& [n, v] : params)
     if (n == name) return v;
@@ -593,7 +597,7 @@ Document payroll32() {
   d.set("FormaDePago", "En una sola exhibición");
   d.set("NoCertificado", "00001000000202864883");
   d.set("Subtotal", money(18500));
-  d.set("Descuento", money(3615.42));
+  d.set("Descuento", money(1165.24));
   d.set("MotivoDescuento", "Deducciones nómina");
   d.set("Total", money(14884.58));
   d.set("TotalTxt", amountInWords(14884.58));
@@ -880,6 +884,7 @@ void addAddenda(Document& d) {
             "\r\n|\t|\t|\t[ord:Entrega]\r\n|\t|\t|\t|\talmacen  =  CEDIS Monterrey, andén " + std::to_string(i % 6 + 1) +
             "\r\n";
   }
+  dump += "|\t[ord:Fin]\r\n|\t|\ttotalPartidas  =  60\r\n";
   d.set("Addenda", dump);
 }
 

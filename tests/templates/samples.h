@@ -46,6 +46,7 @@ struct Document {
   bool hospitalQr = false;
 
   void set(const std::string& name, const std::string& value);
+  void remove(const std::string& name);
   std::string get(const std::string& name) const;
   Table& source(const std::string& name) { return *sources.at(name); }
 };
