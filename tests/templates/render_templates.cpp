@@ -32,6 +32,7 @@ const std::vector<Run>& runs() {
       {"factura40-cartaporte", "factura.xml", [] { return with(sample::invoice40(), sample::addCartaPorte); }},
       {"factura40-addenda", "factura.xml", [] { return with(sample::invoice40(), sample::addAddenda); }},
       {"factura40-acuse", "factura.xml", [] { return with(sample::invoice40(), sample::addAcuse); }},
+      {"factura40-usd", "factura.xml", [] { return sample::invoice40Usd(); }},
       {"factura40-300", "factura.xml", [] { return sample::invoice40(300); }},
       {"factura33", "factura.xml", [] { return sample::invoice33(); }},
       {"factura33-cartaporte", "factura.xml", [] { return with(sample::invoice33(), sample::addCartaPorte); }},

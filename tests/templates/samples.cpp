@@ -331,6 +331,29 @@ Document invoice40(int count) {
   return d;
 }
 
+Document invoice40Usd() {
+  Document d = invoice40();
+  d.set("Moneda", "(USD)");
+  d.set("TipoCambio", "(Tipo de Cambio : 17.2345)");
+  d.set("TotalTxt", "(CINCUENTA Y CINCO MIL SEISCIENTOS SETENTA Y NUEVE DOLARES 92/100 USD)");
+  d.set("Periodicidad", "04 (Mensual)");
+  d.set("Meses", "05 (Mayo)");
+  d.set("Ano", "2023");
+  d.set("Confirmacion", "ECVH1");
+  for (int n = 2; n < 8; ++n) {
+    d.set("Impuesto" + std::to_string(n), "ISH-" + std::to_string(n));
+    d.set("Tasa" + std::to_string(n), std::to_string(n) + ".00%");
+    d.set("Importe" + std::to_string(n), "$ " + std::to_string(n) + "1.50");
+  }
+  d.set("Complemento",
+        "ESTE DOCUMENTO TIENE EL SIGUIENTE COMPLEMENTO FISCAL :\r\n\r\n[COMPLEMENTO IMPUESTOS LOCALES V1.0]"
+        "\r\nImpuesto Local Retenido : ISH-2\tTasa de Retencion : 2.00\tImporte : 21.50\r\nTotal de "
+        "Retenciones : 21.50\tTotal de Traslados : 0.00");
+  d.hospitalQr = true;
+  d.set("HumanRead", "https://hospital.example.mx/valida?id=889123");
+  return d;
+}
+
 Document invoice33() {
   Document d = emptyDocument(Generation::V33);
   const Totals t = fillConcepts(d, 5);

@@ -54,6 +54,9 @@ struct Document {
 // CFDI 4.0 invoice with `concepts` rows; the first eight are hand-written (one with a long
 // description), further ones are generated.
 Document invoice40(int concepts = 8);
+// The same in dollars, with global information, a complement summary, eight tax lines
+// and the second QR code.
+Document invoice40Usd();
 Document invoice33();
 Document invoice32();          // CFDI 3.2: 2.x parameter names, addresses, stamp 1.0
 Document cfd22();              // CFD 2.2: approval number, no stamp, extra concepts

@@ -23,8 +23,6 @@ namespace tz::templates::sample {
 namespace {
 
 using report::ComponentKind;
-using ::testing::HasSubstr;
-using ::testing::Not;
 
 // Fonts and the PDF writer need a QApplication; one for the whole test program.
 class QtEnvironment : public ::testing::Environment {
@@ -207,6 +205,13 @@ const std::vector<RenderCase>& renderCases() {
         "||1.1|6F1A2B3C-4D5E-4F60-8A9B-0C1D2E3F4A5B|2023-05-01T10:21:02|SPR190613I52|",
         "Este documento es una representación impresa de un CFDI", "Página 1 de 2", "Página 2 de 2"},
        {"CUENTA DE PAGO", "APROBACIÓN", "{"}},
+      {"factura40-usd", "factura.xml",
+       [] { return invoice40Usd(); },
+       {"TOTAL (USD)", "(Tipo de Cambio : 17.2345)", "MONEDA", "INFORMACIÓN GLOBAL", "Periodicidad 04 (Mensual)",
+        "05 (Mayo)", "2023", "Clave de confirmación: ECVH1", "ISH-2", "ISH-7", "7.00%", "$ 71.50",
+        "[COMPLEMENTO IMPUESTOS LOCALES V1.0]", "Total de Retenciones : 21.50",
+        "https://hospital.example.mx/valida?id=889123", "DOLARES 92/100 USD)"},
+       {"{"}},
       {"factura33", "factura.xml", [] { return invoice33(); },
        {"B 3310", "PUMPS AND VALVES INTERNATIONAL LLC", "XEXX010101000", "Residencia fiscal", "USA",
         "121585958", "P01 (Por definir)", "99 (Por definir)", "Tipo de relación: 07 (CFDI por aplicación de anticipo)",
@@ -282,12 +287,13 @@ TEST_F(TemplatesTest, RealisticDocumentsPrintTheirValuesWithoutCollisions) {
     ASSERT_NO_THROW(renderPdf(e, templatePath(c.tpl), doc, pdf, logo_));
     const std::string text = pdfText(pdf);
     ASSERT_FALSE(text.empty()) << "pdftotext gave nothing for " << pdf;
-    for (const std::string& s : c.expected) EXPECT_THAT(text, HasSubstr(s));
-    for (const std::string& s : c.unexpected) EXPECT_THAT(text, Not(HasSubstr(s)));
+    // (Not HasSubstr: its message would repeat the whole text for every value.)
+    for (const std::string& s : c.expected) EXPECT_NE(text.find(s), std::string::npos) << "missing: " << s;
+    for (const std::string& s : c.unexpected) EXPECT_EQ(text.find(s), std::string::npos) << "printed: " << s;
     // The seals print whole, if cut into lines.
     const std::string sello = doc.get("Sello");
-    EXPECT_THAT(text, HasSubstr(sello.substr(0, 30)));
-    EXPECT_THAT(text, HasSubstr(sello.substr(sello.size() - 6)));
+    EXPECT_NE(text.find(sello.substr(0, 30)), std::string::npos);
+    EXPECT_NE(text.find(sello.substr(sello.size() - 6)), std::string::npos);
     EXPECT_THAT(overlappingWords(pdfWords(pdf)), ::testing::IsEmpty());
   }
 }
@@ -322,6 +328,21 @@ TEST_F(TemplatesTest, UnsetParametersLeaveNoLabelBehind) {
       {"factura.xml", [] { return invoice40(); }, {"Impuesto0", "Impuesto1"}, "TIPO FACTOR / TASA"},
       {"factura.xml", [] { return invoice40(); }, {"CondicionesVenta"}, "CONDICIONES DE VENTA"},
       {"factura.xml", [] { return invoice40(); }, {"CFDIRelacionados"}, "CFDI RELACIONADOS"},
+      {"factura.xml", [] { return cfd22(); }, {"TipoComprobante"}, "FACTURA"},
+      {"factura.xml",
+       [] {
+         Document d = invoice40();
+         d.set("EmisorFacAtrAdquirente", "0123456789");
+         return d;
+       },
+       {"EmisorFacAtrAdquirente"}, "Facilitador / adquirente: …"},
+      {"factura.xml",
+       [] {
+         Document d = invoice40();
+         d.set("Periodicidad", "01 (Diario)");
+         return d;
+       },
+       {"Periodicidad"}, "INFORMACIÓN GLOBAL"},
       {"factura.xml", [] { return invoice33(); }, {"ReceptorResidenciaFiscal"}, "Residencia fiscal"},
       {"factura.xml", [] { return invoice33(); }, {"ReceptorNumRegIdTrib"}, "Núm. reg. id. trib."},
       {"factura.xml", [] { return invoice32(); }, {"NumCtaPago"}, "CUENTA DE PAGO"},
