@@ -358,6 +358,7 @@ TEST_F(TemplatesTest, UnsetParametersLeaveNoLabelBehind) {
       {"nomina.xml", [] { return payroll40(); }, {"nomReceptorCURP"}, "CURP"},
       {"nomina.xml", [] { return payroll40(); }, {"NumSeguridadSocial"}, "NSS"},
       {"nomina.xml", [] { return payroll40(); }, {"RegistroPatronal"}, "REGISTRO PATRONAL"},
+      {"nomina.xml", [] { return payroll40(); }, {"TotalPercepciones"}, "PERCEPCIONES"},
       {"nomina.xml", [] { return payroll40(); }, {"TotalDeducciones"}, "DEDUCCIONES"},
       {"nomina.xml", [] { return payroll40(); }, {"TotalotrosPagos"}, "OTROS PAGOS"},
       {"nomina.xml", [] { return payroll40(); }, {"Descuento"}, "Deducciones"},
