@@ -1,13 +1,65 @@
+// Tezmora: without arguments the window; with arguments one unattended conversion.
+#include <QApplication>
+
+#include <clocale>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/context.h"
+#include "app/form1.h"
+#include "app/linea_comandos.h"
+#include "app/modo_comandos.h"
+
+namespace {
+
+bool HayPantalla() {
+  return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--version") == 0) {
+  const std::vector<std::string> argumentos(argv + 1, argv + argc);
+  switch (tz::AccionDe(argumentos)) {
+    case tz::Accion::Ayuda:
+      std::fputs(tz::TextoDeAyuda().c_str(), stdout);
+      return tz::kSalidaExito;
+    case tz::Accion::Version:
       std::printf("Tezmora %s\n", TEZMORA_VERSION);
-      return 0;
-    }
+      return tz::kSalidaExito;
+    case tz::Accion::Convertir:
+      break;
   }
-  std::fprintf(stderr, "tezmora: document conversion is not built yet\n");
-  return 2;
+
+  const bool interactivo = argumentos.empty();
+  const tz::TCmdLineParam parametros = tz::LeeParametros(argumentos);
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
+    if (interactivo && !HayPantalla()) {
+      std::fputs("tezmora: there is no display to open the window on; give arguments to convert "
+                 "without it (tezmora --help)\n", stderr);
+      return tz::kSalidaFallo;
+    }
+    // A file or a printer needs no screen; nor does the command line show any window
+    // except the preview.  This keeps unattended runs working on machines without one.
+    if (!interactivo && (tz::DestinoDePalabra(parametros.TipoDestino) != tz::TDestino::rdPreview ||
+                         !HayPantalla()))
+      qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
+
+  QApplication aplicacion(argc, argv);
+  // Qt adopts the user's locale; numbers the program writes never follow it.
+  std::setlocale(LC_NUMERIC, "C");
+
+  tz::ContextoAplicacion contexto(QCoreApplication::applicationDirPath().toStdString());
+  tz::ConvertidorCFD convertidor(contexto);
+
+  if (!interactivo) return tz::EjecutaLineaDeComandos(parametros, convertidor, std::cerr);
+
+  // Tezmora.bat goes to the current folder, under its bare name.
+  tz::TForm1 ventana(convertidor, {});
+  ventana.show();
+  return aplicacion.exec();
 }
