@@ -42,10 +42,11 @@ class ModulosDelPrograma : public ModulosDeReporte {
 
 }  // namespace
 
-ContextoAplicacion::ContextoAplicacion(std::filesystem::path carpetaPrograma)
+ContextoAplicacion::ContextoAplicacion(std::filesystem::path carpetaPrograma,
+                                       std::unique_ptr<ModulosDeReporte> modulos)
     : carpeta_(std::move(carpetaPrograma)),
       catalogo_(Catalogo::enCarpeta(carpeta_)),
-      modulos_(std::make_unique<ModulosDelPrograma>()) {}
+      modulos_(modulos ? std::move(modulos) : std::make_unique<ModulosDelPrograma>()) {}
 
 ContextoAplicacion::~ContextoAplicacion() = default;
 

@@ -22,7 +22,9 @@ inline constexpr const char* kPlantillaPagos = "pagos.xml";
 
 class ContextoAplicacion {
  public:
-  explicit ContextoAplicacion(std::filesystem::path carpetaPrograma);
+  // `modulos` replaces the program's report modules (tests); null keeps them.
+  explicit ContextoAplicacion(std::filesystem::path carpetaPrograma,
+                              std::unique_ptr<ModulosDeReporte> modulos = nullptr);
   ~ContextoAplicacion();
   ContextoAplicacion(const ContextoAplicacion&) = delete;
   ContextoAplicacion& operator=(const ContextoAplicacion&) = delete;

@@ -15,6 +15,14 @@
 
 namespace {
 
+// Unattended runs report on standard error one line per failure; Qt's own chatter
+// (missing runtime folders, font substitutions) would only bury it.  TEZMORA_QT_MESSAGES
+// lets it through for diagnosis.
+void MensajesDeQt(QtMsgType tipo, const QMessageLogContext&, const QString& mensaje) {
+  if (tipo == QtFatalMsg || tipo == QtCriticalMsg || std::getenv("TEZMORA_QT_MESSAGES"))
+    std::fprintf(stderr, "tezmora: Qt: %s\n", mensaje.toLocal8Bit().constData());
+}
+
 bool HayPantalla() {
   return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
 }
@@ -49,6 +57,7 @@ int main(int argc, char** argv) {
       qputenv("QT_QPA_PLATFORM", "offscreen");
   }
 
+  if (!interactivo) qInstallMessageHandler(MensajesDeQt);
   QApplication aplicacion(argc, argv);
   // Qt adopts the user's locale; numbers the program writes never follow it.
   std::setlocale(LC_NUMERIC, "C");
