@@ -41,10 +41,14 @@ QStringList FiltrosQt(const QString& filtro) {
 
 namespace {
 
-// Designed in "MS Sans Serif"; where that face is missing the platform substitutes the
-// nearest sans serif, at the same pixel height.
+// Designed in "MS Sans Serif".  Where that face is missing, an Arial-width face keeps the
+// captions inside the controls they were measured for; the usual substitute (DejaVu Sans)
+// is wide enough to cut "Definir Destino" and the batch-file label.
 QFont Letra(int alto, bool negrita) {
-  QFont f(QStringLiteral("MS Sans Serif"));
+  QFont f;
+  f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                 QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
+                 QStringLiteral("Nimbus Sans")});
   f.setStyleHint(QFont::SansSerif);
   f.setPixelSize(alto);
   f.setBold(negrita);
