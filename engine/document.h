@@ -1,0 +1,75 @@
+#pragma once
+// The display list: what the layout produces and the output backends consume.  Pages of
+// absolutely positioned primitives in points (1/72 inch) from the page's top-left corner.
+// Nothing here knows about templates or parameters, and nothing in the layout knows about
+// QPainter, so another backend (a direct PDF writer, a test inspector) only has to walk
+// these pages.
+#include "engine/template.h"
+
+#include <QImage>
+#include <QPageSize>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+
+#include <variant>
+#include <vector>
+
+namespace tz::engine {
+
+// One line (or the part of a line in one style) of text, drawn at its baseline.
+struct TextRun {
+  double x = 0;
+  double baseline = 0;
+  double top = 0;     // extent of the line it belongs to, for page breaks
+  double bottom = 0;
+  QString text;
+  int font = 0;       // index into Document::fonts
+  QColor color = Qt::black;
+  bool underline = false;
+  QRectF clip;        // null = not clipped
+};
+
+struct ImageRun {
+  QRectF target;
+  QImage image;
+  QRectF source;      // null = the whole image
+  bool smooth = true;
+};
+
+struct LineRun {
+  QPointF a, b;
+  double width = 0.5;
+  QColor color = Qt::black;
+  Qt::PenStyle style = Qt::SolidLine;
+};
+
+struct RectRun {
+  QRectF rect;
+  QColor fill;        // invalid = none
+  QColor stroke;      // invalid = none
+  double width = 0.5;
+  double radius = 0;
+  Qt::PenStyle style = Qt::SolidLine;
+};
+
+using Item = std::variant<TextRun, ImageRun, LineRun, RectRun>;
+
+struct OutPage {
+  QPageSize pageSize;
+  QPageLayout::Orientation orientation = QPageLayout::Portrait;
+  QSizeF size;        // points, orientation applied
+  std::vector<Item> items;
+};
+
+struct Document {
+  QString title;
+  QString author;
+  std::vector<FontSpec> fonts;
+  std::vector<OutPage> pages;
+
+  // All text of a page in drawing order, one run per line (for tests and diagnostics).
+  QString pageText(std::size_t page) const;
+};
+
+}  // namespace tz::engine

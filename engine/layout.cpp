@@ -1,0 +1,775 @@
+#include "engine/layout.h"
+
+#include "engine/rtf.h"
+
+#include <QFont>
+#include <QPaintDevice>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <map>
+#include <optional>
+
+namespace tz::engine {
+
+namespace {
+
+using report::EngineError;
+
+// Body texts are laid out before the page count is known; these stand in for the page
+// number and count and are replaced when the pages are final.
+constexpr char16_t kPageNumberMark = 0xE001;
+constexpr char16_t kPageCountMark = 0xE000;
+constexpr double kEps = 0.01;
+
+// Measures text at 72 dots per inch, so one device unit is one point whatever the output
+// device is.  Together with unhinted fonts this makes the layout identical for the PDF,
+// the preview and the printer.
+class PointDevice : public QPaintDevice {
+ public:
+  QPaintEngine* paintEngine() const override { return nullptr; }
+
+ protected:
+  int metric(PaintDeviceMetric m) const override {
+    switch (m) {
+      case PdmWidth:
+      case PdmHeight: return 14400;
+      case PdmWidthMM:
+      case PdmHeightMM: return 5080;
+      case PdmDpiX:
+      case PdmDpiY:
+      case PdmPhysicalDpiX:
+      case PdmPhysicalDpiY: return 72;
+      case PdmDepth: return 32;
+      case PdmNumColors: return INT_MAX;
+      case PdmDevicePixelRatio: return 1;
+      case PdmDevicePixelRatioScaled: return static_cast<int>(QPaintDevice::devicePixelRatioFScale());
+      default: return 0;
+    }
+  }
+};
+
+PointDevice& pointDevice() {
+  static PointDevice device;
+  return device;
+}
+
+QFont makeFont(const FontSpec& f) {
+  QFont font(f.family);
+  font.setPointSizeF(f.size);
+  font.setBold(f.bold);
+  font.setItalic(f.italic);
+  font.setHintingPreference(QFont::PreferNoHinting);
+  font.setStyleStrategy(QFont::PreferOutline);
+  return QFont(font, &pointDevice());
+}
+
+class Fonts {
+ public:
+  explicit Fonts(Document& doc) : doc_(doc) {}
+  int index(const FontSpec& f) {
+    for (std::size_t i = 0; i < doc_.fonts.size(); ++i)
+      if (doc_.fonts[i] == f) return static_cast<int>(i);
+    doc_.fonts.push_back(f);
+    qfonts_.push_back(makeFont(f));
+    return static_cast<int>(doc_.fonts.size() - 1);
+  }
+  const QFont& font(int i) const { return qfonts_[i]; }
+
+ private:
+  Document& doc_;
+  std::vector<QFont> qfonts_;
+};
+
+// ---- values ------------------------------------------------------------------------------
+
+struct Scope {
+  const QHash<QString, QString>* params = nullptr;
+  const QHash<QString, int>* columns = nullptr;       // exact names
+  const QHash<QString, int>* columnsLower = nullptr;  // lower-cased names
+  const std::vector<QString>* row = nullptr;
+  int pageNumber = 0;  // 0: not known yet, use the marks
+  int pageCount = 0;
+
+  QString value(const QString& name) const {
+    if (name == QLatin1String("PageNumber"))
+      return pageNumber > 0 ? QString::number(pageNumber) : QString(QChar(kPageNumberMark));
+    if (name == QLatin1String("PageCount"))
+      return pageCount > 0 ? QString::number(pageCount) : QString(QChar(kPageCountMark));
+    if (row) {
+      if (auto it = columns->constFind(name); it != columns->cend()) return (*row)[*it];
+      if (auto it = columnsLower->constFind(name.toLower()); it != columnsLower->cend())
+        return (*row)[*it];
+    }
+    if (params) {
+      auto it = params->find(name);
+      if (it != params->end()) return *it;
+    }
+    return {};
+  }
+
+  bool shown(const Condition& c) const {
+    if (!c.ifParam.empty() && value(QString::fromStdString(c.ifParam)).isEmpty()) return false;
+    if (!c.unlessParam.empty() && !value(QString::fromStdString(c.unlessParam)).isEmpty())
+      return false;
+    return true;
+  }
+};
+
+// ---- text --------------------------------------------------------------------------------
+
+struct Span {
+  int start = 0;
+  int length = 0;
+  int font = 0;
+  QColor color;
+  bool underline = false;
+};
+
+struct Lines {
+  std::vector<TextRun> runs;  // y relative to the top of the text
+  double height = 0;
+};
+
+// Line breaks of every convention become Unicode line separators, which QTextLayout
+// breaks on and which are never drawn.
+QString normalizeBreaks(const QString& s) {
+  QString out;
+  out.reserve(s.size());
+  for (int i = 0; i < s.size(); ++i) {
+    const QChar c = s[i];
+    if (c == '\r') {
+      if (i + 1 < s.size() && s[i + 1] == '\n') ++i;
+      out += QChar::LineSeparator;
+    } else if (c == '\n' || c == QChar::ParagraphSeparator) {
+      out += QChar::LineSeparator;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+Lines layoutLines(const QString& rawText, const std::vector<Span>& spans, Fonts& fonts,
+                  double width, bool wrap, HAlign align, double spacing) {
+  Lines out;
+  if (rawText.isEmpty()) return out;
+  const QString text = normalizeBreaks(rawText);
+  const QFont& base = fonts.font(spans.front().font);
+  QTextLayout layout(text, base, &pointDevice());
+  QTextOption opt;
+  opt.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+  opt.setTabStopDistance(base.pointSizeF() * 4);
+  layout.setTextOption(opt);
+  if (spans.size() > 1) {
+    QList<QTextLayout::FormatRange> ranges;
+    for (const Span& s : spans) {
+      QTextLayout::FormatRange r;
+      r.start = s.start;
+      r.length = s.length;
+      r.format.setFont(fonts.font(s.font));
+      ranges.push_back(r);
+    }
+    layout.setFormats(ranges);
+  }
+  layout.setCacheEnabled(true);
+  layout.beginLayout();
+  double y = 0;
+  std::size_t spanIndex = 0;
+  for (;;) {
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) break;
+    line.setLeadingIncluded(true);
+    line.setLineWidth(wrap ? std::max(1.0, width) : 1e6);
+    line.setPosition(QPointF(0, y));
+    const double natural = line.naturalTextWidth();
+    double dx = 0;
+    if (align == HAlign::Right) dx = width - natural;
+    else if (align == HAlign::Center) dx = (width - natural) / 2;
+    const double baseline = y + line.ascent();
+    const double top = y;
+    const double bottom = y + line.height();
+
+    const int end = line.textStart() + line.textLength();
+    int pos = line.textStart();
+    while (pos < end) {
+      while (spanIndex + 1 < spans.size() && spans[spanIndex].start + spans[spanIndex].length <= pos)
+        ++spanIndex;
+      while (spanIndex > 0 && spans[spanIndex].start > pos) --spanIndex;
+      const Span& sp = spans[spanIndex];
+      const QChar c = text[pos];
+      if (c == '\t' || c == QChar::LineSeparator) {
+        ++pos;
+        continue;
+      }
+      int stop = std::min(end, sp.start + sp.length);
+      int j = pos;
+      while (j < stop && text[j] != '\t' && text[j] != QChar::LineSeparator) ++j;
+      TextRun run;
+      run.x = dx + line.cursorToX(pos);
+      run.baseline = baseline;
+      run.top = top;
+      run.bottom = bottom;
+      run.text = text.mid(pos, j - pos);
+      run.font = sp.font;
+      run.color = sp.color;
+      run.underline = sp.underline;
+      out.runs.push_back(std::move(run));
+      pos = j;
+    }
+    y += line.height() * spacing;
+    out.height = std::max(out.height, bottom);
+    if (spacing > 1) out.height = y;
+  }
+  layout.endLayout();
+  return out;
+}
+
+// ---- fragments ---------------------------------------------------------------------------
+
+// A laid-out block, row or header: items relative to its own top-left corner.
+struct Fragment {
+  double height = 0;
+  std::vector<Item> items;
+};
+
+void translate(Item& item, double dx, double dy) {
+  std::visit(
+      [&](auto& it) {
+        using T = std::decay_t<decltype(it)>;
+        if constexpr (std::is_same_v<T, TextRun>) {
+          it.x += dx;
+          it.baseline += dy;
+          it.top += dy;
+          it.bottom += dy;
+          if (!it.clip.isNull()) it.clip.translate(dx, dy);
+        } else if constexpr (std::is_same_v<T, ImageRun>) {
+          it.target.translate(dx, dy);
+        } else if constexpr (std::is_same_v<T, LineRun>) {
+          it.a += QPointF(dx, dy);
+          it.b += QPointF(dx, dy);
+        } else {
+          it.rect.translate(dx, dy);
+        }
+      },
+      item);
+}
+
+// Vertical extent and whether the item may be cut in two at a page break (frames and
+// vertical rules may; text lines, pictures and horizontal rules may not).
+struct Extent {
+  double top, bottom;
+  bool splittable;
+};
+
+Extent extentOf(const Item& item) {
+  return std::visit(
+      [](const auto& it) -> Extent {
+        using T = std::decay_t<decltype(it)>;
+        if constexpr (std::is_same_v<T, TextRun>) {
+          return {it.top, it.bottom, false};
+        } else if constexpr (std::is_same_v<T, ImageRun>) {
+          return {it.target.top(), it.target.bottom(), false};
+        } else if constexpr (std::is_same_v<T, LineRun>) {
+          const double t = std::min(it.a.y(), it.b.y()), b = std::max(it.a.y(), it.b.y());
+          return {t, b, std::abs(it.a.x() - it.b.x()) < kEps && b - t > kEps};
+        } else {
+          return {it.rect.top(), it.rect.bottom(), true};
+        }
+      },
+      item);
+}
+
+// Keeps the part of a frame or vertical rule between top and bottom.
+Item cutSplittable(const Item& item, double top, double bottom) {
+  Item copy = item;
+  if (auto* r = std::get_if<RectRun>(&copy)) {
+    r->rect.setTop(std::max(r->rect.top(), top));
+    r->rect.setBottom(std::min(r->rect.bottom(), bottom));
+  } else if (auto* l = std::get_if<LineRun>(&copy)) {
+    QPointF& upper = l->a.y() <= l->b.y() ? l->a : l->b;
+    QPointF& lower = l->a.y() <= l->b.y() ? l->b : l->a;
+    upper.setY(std::max(upper.y(), top));
+    lower.setY(std::min(lower.y(), bottom));
+  }
+  return copy;
+}
+
+// Cuts a fragment that does not fit into the `room` left on a page: what fits stays on
+// this page, the rest moves up to start the next one.  Text is cut between lines.
+std::pair<Fragment, Fragment> splitFragment(const Fragment& f, double room) {
+  double shift = room;
+  for (const Item& it : f.items) {
+    const Extent e = extentOf(it);
+    if (!e.splittable && e.bottom > room + kEps) shift = std::min(shift, e.top);
+  }
+  // Nothing fits (a single line or picture taller than the room on an empty page): let
+  // it overflow rather than loop forever.
+  const bool forced = shift <= kEps;
+  if (forced) shift = room;
+  Fragment first, rest;
+  first.height = room;
+  rest.height = std::max(0.0, f.height - shift);
+  for (const Item& it : f.items) {
+    const Extent e = extentOf(it);
+    if (!e.splittable) {
+      const bool inFirst = forced ? e.top < room - kEps : e.bottom <= room + kEps;
+      if (inFirst) {
+        first.items.push_back(it);
+      } else {
+        Item moved = it;
+        translate(moved, 0, -shift);
+        rest.items.push_back(std::move(moved));
+      }
+      continue;
+    }
+    if (e.top < room) first.items.push_back(cutSplittable(it, e.top, std::min(e.bottom, room)));
+    if (e.bottom > room + kEps) {
+      Item moved = cutSplittable(it, std::max(e.top, shift), e.bottom);
+      translate(moved, 0, -shift);
+      rest.items.push_back(std::move(moved));
+    }
+  }
+  return {std::move(first), std::move(rest)};
+}
+
+// ---- the layout run ----------------------------------------------------------------------
+
+struct PhysicalPage {
+  const Page* page = nullptr;
+  std::vector<Item> body;
+};
+
+class Layout {
+ public:
+  explicit Layout(const LayoutRequest& r) : req_(r), fonts_(doc_) {}
+
+  Document run() {
+    Scope scope;
+    scope.params = req_.params;
+    doc_.title = expandText(req_.tpl->title, [&](const QString& n) { return scope.value(n); });
+    doc_.author = expandText(req_.tpl->author, [&](const QString& n) { return scope.value(n); });
+    for (const Page* p : req_.pages) flowPage(*p);
+    finish();
+    return std::move(doc_);
+  }
+
+ private:
+  // --- sections ---
+
+  Fragment layoutSection(const Section& s, const Page& page, const Scope& scope,
+                         const QColor& background = QColor()) {
+    Fragment f;
+    f.height = s.height;
+    struct Placed {
+      const Element* e;
+      double h;
+      Lines lines;
+      double textX = 0, textY = 0;
+      bool clipped = false;
+    };
+    std::vector<Placed> placed;
+    placed.reserve(s.elements.size());
+    // First the elements with their own height: they decide the section's height.
+    for (const Element& e : s.elements) {
+      if (!scope.shown(e.condition)) continue;
+      Placed p{&e, e.h, {}};
+      if (e.kind == Element::Kind::Text || e.kind == Element::Kind::RichText) {
+        layoutText(e, scope, p.lines, p.h);
+        if (!e.fillHeight) f.height = std::max(f.height, e.y + p.h);
+      } else if (!e.fillHeight) {
+        f.height = std::max(f.height, e.y + e.h);
+      }
+      placed.push_back(std::move(p));
+    }
+    // Then those reaching the bottom: texts may still grow the section, the rest follows.
+    for (Placed& p : placed) {
+      if (!p.e->fillHeight) continue;
+      if (p.e->kind == Element::Kind::Text || p.e->kind == Element::Kind::RichText) {
+        p.h = std::max(p.h, f.height - p.e->y);
+        f.height = std::max(f.height, p.e->y + p.h);
+      }
+    }
+    for (Placed& p : placed)
+      if (p.e->fillHeight && p.e->kind != Element::Kind::Text &&
+          p.e->kind != Element::Kind::RichText)
+        p.h = std::max(0.0, f.height - p.e->y);
+
+    const QColor fill = background.isValid() ? background : s.fill;
+    if (fill.isValid()) {
+      RectRun r;
+      r.rect = QRectF(0, 0, contentWidth(page), f.height);
+      r.fill = fill;
+      f.items.emplace_back(r);
+    }
+    for (Placed& p : placed) emitElement(*p.e, p.h, p.lines, page, f.items);
+    return f;
+  }
+
+  void layoutText(const Element& e, const Scope& scope, Lines& lines, double& boxHeight) {
+    const QString value = expandText(e.text, [&](const QString& n) { return scope.value(n); });
+    const double innerW = std::max(1.0, e.w - 2 * e.padding);
+    const double innerH = e.h - 2 * e.padding;
+    // Without a height there is nothing to clip or shrink to: the box fits its text.
+    const Overflow overflow = e.h > 0 ? e.overflow : Overflow::Grow;
+    double scale = 1.0;
+    for (;;) {
+      lines = shapeText(e, value, innerW, scale);
+      if (overflow != Overflow::Shrink || lines.height <= innerH + kEps) break;
+      if (e.font.size * scale <= 4.0 || scale <= 0.3) break;
+      scale *= 0.94;
+    }
+    const double needed = lines.height + 2 * e.padding;
+    boxHeight = e.h;
+    if (overflow == Overflow::Grow) {
+      boxHeight = std::max(e.h, needed);
+    } else {
+      // Lines that would cross the box's bottom are not printed.
+      std::erase_if(lines.runs, [&](const TextRun& r) { return r.bottom > innerH + kEps; });
+    }
+    const double free = boxHeight - 2 * e.padding - std::min(lines.height, std::max(0.0, innerH));
+    double dy = 0;
+    if (free > 0 && e.valign == VAlign::Middle) dy = free / 2;
+    if (free > 0 && e.valign == VAlign::Bottom) dy = free;
+    for (TextRun& r : lines.runs) {
+      r.x += e.x + e.padding;
+      r.baseline += e.y + e.padding + dy;
+      r.top += e.y + e.padding + dy;
+      r.bottom += e.y + e.padding + dy;
+      if (!e.wrap && overflow != Overflow::Grow)
+        r.clip = QRectF(e.x, e.y, e.w, boxHeight);
+    }
+  }
+
+  Lines shapeText(const Element& e, const QString& value, double width, double scale) {
+    std::vector<Span> spans;
+    FontSpec base = e.font;
+    base.size = e.font.size * scale;
+    if (e.kind == Element::Kind::RichText && looksLikeRtf(value)) {
+      const RichText rich = parseRtf(value, e.palette.empty() ? defaultRtfPalette() : e.palette);
+      if (rich.text.isEmpty()) return {};
+      for (const RichSpan& rs : rich.spans) {
+        FontSpec fs = base;
+        fs.bold = base.bold || rs.bold;
+        fs.italic = base.italic || rs.italic;
+        if (rs.size > 0) fs.size = rs.size * e.fontScale * scale;
+        spans.push_back(Span{rs.start, rs.length, fonts_.index(fs),
+                             rs.color.isValid() ? rs.color : e.color, rs.underline});
+      }
+      return layoutLines(rich.text, spans, fonts_, width, e.wrap, e.halign, e.lineSpacing);
+    }
+    if (value.isEmpty()) return {};
+    spans.push_back(Span{0, static_cast<int>(value.size()), fonts_.index(base), e.color, false});
+    return layoutLines(value, spans, fonts_, width, e.wrap, e.halign, e.lineSpacing);
+  }
+
+  void emitElement(const Element& e, double h, Lines& lines, const Page& page,
+                   std::vector<Item>& out) {
+    const QRectF box(e.x, e.y, e.w, h);
+    switch (e.kind) {
+      case Element::Kind::Text:
+      case Element::Kind::RichText:
+        if (e.fill.isValid() || e.stroke.isValid()) out.emplace_back(frame(e, box));
+        for (TextRun& r : lines.runs) out.emplace_back(std::move(r));
+        break;
+      case Element::Kind::Rect:
+        out.emplace_back(frame(e, box));
+        break;
+      case Element::Kind::Line: {
+        LineRun l;
+        l.a = QPointF(e.x, e.y);
+        l.b = QPointF(e.x + e.w, e.y + h);
+        l.width = e.strokeWidth;
+        l.color = e.stroke;
+        l.style = e.penStyle;
+        out.emplace_back(l);
+        break;
+      }
+      case Element::Kind::Image: {
+        bool fromProgram = false;
+        const QImage* img = req_.image ? req_.image(page, e, &fromProgram) : nullptr;
+        if (!img && !e.picture.isNull()) img = &e.picture;
+        if (img && !img->isNull()) out.emplace_back(placeImage(e, box, *img, fromProgram));
+        if (e.stroke.isValid()) {
+          RectRun r = frame(e, box);
+          r.fill = QColor();
+          out.emplace_back(r);
+        }
+        break;
+      }
+    }
+  }
+
+  static RectRun frame(const Element& e, const QRectF& box) {
+    RectRun r;
+    r.rect = box;
+    r.fill = e.fill;
+    r.stroke = e.stroke;
+    r.width = e.strokeWidth;
+    r.radius = e.radius;
+    r.style = e.penStyle;
+    return r;
+  }
+
+  static ImageRun placeImage(const Element& e, const QRectF& box, const QImage& img,
+                             bool fromProgram) {
+    ImageRun r;
+    r.image = img;
+    r.smooth = e.smooth == Smooth::On || (e.smooth == Smooth::Auto && !fromProgram);
+    const double iw = img.width(), ih = img.height();
+    switch (e.fit) {
+      case Fit::Stretch:
+        r.target = box;
+        break;
+      case Fit::Contain: {
+        const double s = std::min(box.width() / iw, box.height() / ih);
+        const QSizeF size(iw * s, ih * s);
+        r.target = QRectF(box.x() + (box.width() - size.width()) / 2,
+                          box.y() + (box.height() - size.height()) / 2, size.width(), size.height());
+        break;
+      }
+      case Fit::None: {
+        // Natural size from the picture's own resolution (96 dpi when it has none).
+        const double dpiX = img.dotsPerMeterX() > 0 ? img.dotsPerMeterX() * 0.0254 : 96;
+        const double dpiY = img.dotsPerMeterY() > 0 ? img.dotsPerMeterY() * 0.0254 : 96;
+        const double w = iw * 72 / dpiX, h = ih * 72 / dpiY;
+        const double cw = std::min(w, box.width()), ch = std::min(h, box.height());
+        r.target = QRectF(box.x(), box.y(), cw, ch);
+        r.source = QRectF(0, 0, iw * cw / w, ih * ch / h);
+        break;
+      }
+    }
+    return r;
+  }
+
+  // --- the flow ---
+
+  static double contentWidth(const Page& p) {
+    return p.sizePoints().width() - p.marginLeft - p.marginRight;
+  }
+  double bodyTop() const { return page_->marginTop + page_->header.height; }
+  double bodyBottom() const {
+    return page_->sizePoints().height() - page_->marginBottom - page_->footer.height;
+  }
+
+  void newPage() {
+    pages_.push_back(PhysicalPage{page_, {}});
+    y_ = bodyTop();
+    if (repeatHeader_) put(*repeatHeader_);
+    fresh_ = y_;
+  }
+
+  void put(const Fragment& f) {
+    for (const Item& it : f.items) {
+      Item copy = it;
+      translate(copy, page_->marginLeft, y_);
+      pages_.back().body.push_back(std::move(copy));
+    }
+    y_ += f.height;
+  }
+
+  void put(Fragment&& f) {
+    for (Item& it : f.items) {
+      translate(it, page_->marginLeft, y_);
+      pages_.back().body.push_back(std::move(it));
+    }
+    y_ += f.height;
+  }
+
+  // Places a fragment at the cursor, moving to a new page when it does not fit and cutting
+  // it when it does not fit even on an empty page.
+  void place(Fragment f) {
+    for (;;) {
+      const double room = bodyBottom() - y_;
+      if (f.height <= room + kEps) {
+        put(std::move(f));
+        return;
+      }
+      if (y_ > fresh_ + kEps) {
+        newPage();
+        continue;
+      }
+      auto [first, rest] = splitFragment(f, room);
+      put(std::move(first));
+      newPage();
+      f = std::move(rest);
+    }
+  }
+
+  void flowPage(const Page& p) {
+    page_ = &p;
+    repeatHeader_ = nullptr;
+    newPage();
+    Scope scope;
+    scope.params = req_.params;
+    for (const FlowItem& item : p.body) {
+      if (!scope.shown(item.condition)) continue;
+      if (item.band) {
+        flowBand(*item.band, p, scope);
+      } else {
+        if (item.block.breakBefore && y_ > fresh_ + kEps) newPage();
+        place(layoutSection(item.block, p, scope));
+      }
+    }
+  }
+
+  void flowBand(const Band& band, const Page& p, const Scope& pageScope) {
+    report::RowSource* src = req_.source(band);
+    const int count = src->open();
+    if (count < 0) throw EngineError("the row source of data view \"" + band.dataView +
+                                     "\" reported a negative number of rows");
+    const std::vector<report::Column> cols = src->columns();
+    QHash<QString, int> exact, lower;
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+      const QString n = QString::fromStdString(cols[i].name);
+      exact.insert(n, static_cast<int>(i));
+      if (!lower.contains(n.toLower())) lower.insert(n.toLower(), static_cast<int>(i));
+    }
+    std::optional<Fragment> header;
+    if (band.hasHeader) header = layoutSection(band.header, p, pageScope);
+
+    if (count == 0) {
+      if (header) place(*header);
+      if (band.hasEmpty) place(layoutSection(band.empty, p, pageScope));
+      return;
+    }
+
+    report::RowWriter writer;
+    std::vector<QString> values;
+    Scope rowScope = pageScope;
+    rowScope.columns = &exact;
+    rowScope.columnsLower = &lower;
+    rowScope.row = &values;
+    for (int i = 0; i < count; ++i) {
+      writer.clear();
+      src->row(i, writer);
+      if (writer.values().size() != cols.size()) {
+        throw EngineError("the row source of data view \"" + band.dataView + "\" wrote " +
+                          std::to_string(writer.values().size()) + " values for " +
+                          std::to_string(cols.size()) + " columns in row " + std::to_string(i));
+      }
+      values.clear();
+      for (const std::string& v : writer.values()) values.push_back(QString::fromStdString(v));
+      const QColor stripe = (i % 2 == 1) ? band.row.stripe : QColor();
+      Fragment row = layoutSection(band.row, p, rowScope, stripe);
+      if (i == 0 && header) {
+        // The column header stays with the first row.
+        const double room = bodyBottom() - y_;
+        if (header->height + std::min(row.height, bodyBottom() - bodyTop() - header->height) >
+                room + kEps &&
+            y_ > fresh_ + kEps)
+          newPage();
+        place(*header);
+        repeatHeader_ = &*header;
+      }
+      place(std::move(row));
+    }
+    repeatHeader_ = nullptr;
+  }
+
+  void finish() {
+    const int count = static_cast<int>(pages_.size());
+    doc_.pages.reserve(pages_.size());
+    const QString countText = QString::number(count);
+    for (int k = 0; k < count; ++k) {
+      PhysicalPage& pp = pages_[k];
+      const Page& p = *pp.page;
+      OutPage out;
+      out.pageSize = p.pageSize;
+      out.orientation = p.orientation;
+      out.size = p.sizePoints();
+      Scope scope;
+      scope.params = req_.params;
+      scope.pageNumber = k + 1;
+      scope.pageCount = count;
+      const QString numberText = QString::number(k + 1);
+      if (!p.header.elements.empty() || p.header.fill.isValid()) {
+        Fragment h = layoutSection(p.header, p, scope);
+        for (Item& it : h.items) {
+          translate(it, p.marginLeft, p.marginTop);
+          out.items.push_back(std::move(it));
+        }
+      }
+      out.items.reserve(out.items.size() + pp.body.size() + 16);
+      for (Item& it : pp.body) {
+        if (auto* t = std::get_if<TextRun>(&it)) {
+          if (t->text.contains(QChar(kPageNumberMark)) || t->text.contains(QChar(kPageCountMark))) {
+            t->text.replace(QChar(kPageNumberMark), numberText);
+            t->text.replace(QChar(kPageCountMark), countText);
+          }
+        }
+        out.items.push_back(std::move(it));
+      }
+      pp.body.clear();
+      pp.body.shrink_to_fit();
+      if (!p.footer.elements.empty() || p.footer.fill.isValid()) {
+        Fragment f = layoutSection(p.footer, p, scope);
+        const double top = p.sizePoints().height() - p.marginBottom - p.footer.height;
+        for (Item& it : f.items) {
+          translate(it, p.marginLeft, top);
+          out.items.push_back(std::move(it));
+        }
+      }
+      doc_.pages.push_back(std::move(out));
+    }
+  }
+
+  const LayoutRequest& req_;
+  Document doc_;
+  Fonts fonts_;
+  std::vector<PhysicalPage> pages_;
+  const Page* page_ = nullptr;
+  const Fragment* repeatHeader_ = nullptr;
+  double y_ = 0;
+  double fresh_ = 0;  // the cursor right after a page's repeated parts
+};
+
+bool nameStart(QChar c) { return c.isLetter() || c == '_'; }
+bool nameChar(QChar c) { return c.isLetterOrNumber() || c == '_'; }
+
+}  // namespace
+
+QString expandText(const QString& text, const std::function<QString(const QString&)>& value) {
+  if (!text.contains('{') && !text.contains('}')) return text;
+  QString out;
+  out.reserve(text.size() + 32);
+  const int n = static_cast<int>(text.size());
+  for (int i = 0; i < n; ++i) {
+    const QChar c = text[i];
+    if (c == '{' && i + 1 < n && text[i + 1] == '{') {
+      out += '{';
+      ++i;
+    } else if (c == '}' && i + 1 < n && text[i + 1] == '}') {
+      out += '}';
+      ++i;
+    } else if (c == '{' && i + 1 < n && nameStart(text[i + 1])) {
+      int j = i + 1;
+      while (j < n && nameChar(text[j])) ++j;
+      if (j < n && text[j] == '}') {
+        out += value(text.mid(i + 1, j - i - 1));
+        i = j;
+      } else {
+        out += c;
+      }
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+Document layoutReport(const LayoutRequest& request) { return Layout(request).run(); }
+
+QString Document::pageText(std::size_t page) const {
+  QString s;
+  for (const Item& it : pages.at(page).items)
+    if (const auto* t = std::get_if<TextRun>(&it)) {
+      if (!s.isEmpty()) s += '\n';
+      s += t->text;
+    }
+  return s;
+}
+
+}  // namespace tz::engine

@@ -1,0 +1,160 @@
+#include "engine/painter_backend.h"
+
+#include <QFont>
+#include <QHash>
+#include <QPagedPaintDevice>
+#include <QPainter>
+
+#include <cmath>
+
+namespace tz::engine {
+
+namespace {
+
+// Pictures printed without smoothing (QR symbols) are enlarged here by whole multiples
+// with nearest-neighbour sampling, so that every viewer and printer shows sharp modules
+// whatever interpolation it applies itself.
+constexpr double kSharpDpi = 600;
+
+class PagePainter {
+ public:
+  PagePainter(const Document& doc, QPainter& painter, double scale)
+      : doc_(doc), p_(painter), scale_(scale) {}
+
+  void paint(const OutPage& page) {
+    p_.save();
+    p_.scale(scale_, scale_);
+    p_.setRenderHint(QPainter::Antialiasing, true);
+    p_.setRenderHint(QPainter::TextAntialiasing, true);
+    p_.setRenderHint(QPainter::LosslessImageRendering, true);
+    for (const Item& item : page.items) std::visit([&](const auto& it) { draw(it); }, item);
+    p_.restore();
+  }
+
+ private:
+  // The painter is scaled from points to device units, and QPainter also converts point
+  // sizes with the device resolution; dividing here keeps the two from compounding.
+  const QFont& font(int index, bool underline) {
+    const int key = index * 2 + (underline ? 1 : 0);
+    auto it = fonts_.find(key);
+    if (it != fonts_.end()) return *it;
+    const FontSpec& f = doc_.fonts[index];
+    QFont font(f.family);
+    const double dpi = p_.device()->logicalDpiY();
+    font.setPointSizeF(f.size * 72.0 / dpi);
+    font.setBold(f.bold);
+    font.setItalic(f.italic);
+    font.setUnderline(underline);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setStyleStrategy(QFont::PreferOutline);
+    return *fonts_.insert(key, font);
+  }
+
+  void draw(const TextRun& t) {
+    if (t.text.isEmpty()) return;
+    const bool clipped = !t.clip.isNull();
+    if (clipped) {
+      p_.save();
+      p_.setClipRect(t.clip, Qt::IntersectClip);
+    }
+    p_.setFont(font(t.font, t.underline));
+    p_.setPen(t.color);
+    p_.drawText(QPointF(t.x, t.baseline), t.text);
+    if (clipped) p_.restore();
+  }
+
+  void draw(const ImageRun& r) {
+    QImage img = r.image;
+    QRectF source = r.source.isNull() ? QRectF(img.rect()) : r.source;
+    p_.setRenderHint(QPainter::SmoothPixmapTransform, r.smooth);
+    if (!r.smooth && img.width() > 0) {
+      const double wanted = r.target.width() / 72.0 * kSharpDpi;
+      const int k = std::clamp(static_cast<int>(std::ceil(wanted / source.width())), 1, 16);
+      const QString key = QString::number(img.cacheKey()) + '/' + QString::number(k);
+      auto it = sharp_.find(key);
+      if (it == sharp_.end()) it = sharp_.insert(key, sharpen(img, k));
+      img = *it;
+      source = QRectF(source.x() * k, source.y() * k, source.width() * k, source.height() * k);
+      if (img.format() == QImage::Format_Mono) {
+        // A one-bit picture is painted as a stencil in the pen's colour; the white
+        // underneath keeps the light modules light on any background.
+        p_.fillRect(r.target, Qt::white);
+        p_.setPen(Qt::black);
+      }
+    }
+    p_.drawImage(r.target, img, source);
+  }
+
+  // Nearest-neighbour enlargement; black-and-white pictures become one bit deep, which
+  // keeps them exact and small in the PDF.
+  static QImage sharpen(const QImage& img, int k) {
+    QImage big = k > 1 ? img.scaled(img.width() * k, img.height() * k, Qt::IgnoreAspectRatio,
+                                    Qt::FastTransformation)
+                       : img;
+    if (big.format() == QImage::Format_Grayscale8) {
+      bool bilevel = true;
+      for (int y = 0; y < big.height() && bilevel; ++y) {
+        const uchar* line = big.constScanLine(y);
+        for (int x = 0; x < big.width(); ++x)
+          if (line[x] != 0 && line[x] != 255) {
+            bilevel = false;
+            break;
+          }
+      }
+      if (bilevel) return big.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+    }
+    return big;
+  }
+
+  void draw(const LineRun& l) {
+    QPen pen(l.color, l.width, l.style, Qt::FlatCap);
+    p_.setPen(pen);
+    p_.drawLine(l.a, l.b);
+  }
+
+  void draw(const RectRun& r) {
+    if (r.stroke.isValid()) {
+      QPen pen(r.stroke, r.width, r.style, Qt::SquareCap, Qt::MiterJoin);
+      p_.setPen(pen);
+    } else {
+      p_.setPen(Qt::NoPen);
+    }
+    p_.setBrush(r.fill.isValid() ? QBrush(r.fill) : QBrush(Qt::NoBrush));
+    if (r.radius > 0)
+      p_.drawRoundedRect(r.rect, r.radius, r.radius);
+    else
+      p_.drawRect(r.rect);
+    p_.setBrush(Qt::NoBrush);
+  }
+
+  const Document& doc_;
+  QPainter& p_;
+  double scale_;
+  QHash<int, QFont> fonts_;
+  QHash<QString, QImage> sharp_;
+};
+
+}  // namespace
+
+QPageLayout pageLayoutOf(const OutPage& page) {
+  return QPageLayout(page.pageSize, page.orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+}
+
+void paintDocument(const Document& doc, QPagedPaintDevice& device, QPainter& painter) {
+  const double scale = painter.device()->logicalDpiX() / 72.0;
+  PagePainter pp(doc, painter, scale);
+  for (std::size_t i = 0; i < doc.pages.size(); ++i) {
+    if (i > 0) {
+      device.setPageLayout(pageLayoutOf(doc.pages[i]));
+      device.newPage();
+    }
+    pp.paint(doc.pages[i]);
+  }
+}
+
+void paintPage(const Document& doc, std::size_t index, QPainter& painter, double scale) {
+  PagePainter pp(doc, painter, scale);
+  pp.paint(doc.pages.at(index));
+}
+
+}  // namespace tz::engine

@@ -1,0 +1,24 @@
+#pragma once
+// Draws a display list with QPainter on any paged device: QPdfWriter for files, QPrinter
+// for printing and for the preview.
+#include "engine/document.h"
+
+#include <QPageLayout>
+
+class QPagedPaintDevice;
+class QPainter;
+
+namespace tz::engine {
+
+// The layout of one output page: the paper of its template page, no margins (the display
+// list is positioned from the paper's corner).
+QPageLayout pageLayoutOf(const OutPage& page);
+
+// Paints every page; the painter must be active on `device`, whose first page already has
+// pageLayoutOf(doc.pages[0]).
+void paintDocument(const Document& doc, QPagedPaintDevice& device, QPainter& painter);
+
+// Paints one page (the preview of a single page, thumbnails).
+void paintPage(const Document& doc, std::size_t index, QPainter& painter, double scale);
+
+}  // namespace tz::engine

@@ -1,0 +1,273 @@
+#include "engine/qt_engine.h"
+
+#include "engine/layout.h"
+#include "engine/output.h"
+#include "engine/printer_match.h"
+
+#include <QGuiApplication>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPrinterInfo>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace tz::engine {
+
+using report::ComponentKind;
+using report::EngineError;
+
+namespace {
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool previewSuppressed() {
+  const char* env = std::getenv("TEZMORA_NO_PREVIEW");
+  if (env && *env && std::string(env) != "0") return true;
+  const QString platform = QGuiApplication::platformName();
+  return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+}
+
+}  // namespace
+
+QtEngine::QtEngine() = default;
+QtEngine::~QtEngine() = default;
+
+void QtEngine::registerRowSource(const std::string& name, report::RowSource* source) {
+  std::erase_if(sources_, [&](const auto& s) { return s.first == name; });
+  if (source) sources_.emplace_back(name, source);
+}
+
+void QtEngine::setDestination(report::Destination destination, const std::string& outputFile) {
+  destination_ = destination;
+  outputFile_ = destination == report::Destination::File ? outputFile : std::string();
+}
+
+void QtEngine::open(const std::string& templatePath) {
+  close();
+  tpl_ = std::make_unique<Template>(loadTemplate(templatePath));
+}
+
+void QtEngine::close() {
+  tpl_.reset();
+  pictures_.clear();
+  pageList_.clear();
+  connections_.clear();
+}
+
+void QtEngine::clearParams() { params_.clear(); }
+
+void QtEngine::requireTemplate() const {
+  if (!tpl_) throw EngineError("no report template is open");
+}
+
+const Page* QtEngine::pageByFullName(const std::string& name) const {
+  const auto dot = name.find('.');
+  if (dot == std::string::npos) return tpl_->findPage(name);
+  if (name.substr(0, dot) != tpl_->name) return nullptr;
+  return tpl_->findPage(name.substr(dot + 1));
+}
+
+const Element* QtEngine::elementOn(const Page& page, const std::string& name) const {
+  auto find = [&](const Section& s) -> const Element* {
+    for (const Element& e : s.elements)
+      if (e.name == name) return &e;
+    return nullptr;
+  };
+  if (const Element* e = find(page.header)) return e;
+  if (const Element* e = find(page.footer)) return e;
+  for (const FlowItem& f : page.body) {
+    const Element* e = f.band ? find(f.band->header) : find(f.block);
+    if (!e && f.band) e = find(f.band->row);
+    if (!e && f.band) e = find(f.band->empty);
+    if (e) return e;
+  }
+  return nullptr;
+}
+
+ComponentKind QtEngine::findComponent(const std::string& name, const std::string& root) {
+  requireTemplate();
+  if (!root.empty()) {
+    const Page* page = pageByFullName(root);
+    if (!page) return ComponentKind::Absent;
+    const Element* e = elementOn(*page, name);
+    if (!e) return ComponentKind::Absent;
+    return e->kind == Element::Kind::Image ? ComponentKind::Bitmap : ComponentKind::Other;
+  }
+  if (tpl_->findDataView(name)) return ComponentKind::DataView;
+  const auto dot = name.find('.');
+  if (dot == std::string::npos) return tpl_->findPage(name) ? ComponentKind::Page : ComponentKind::Absent;
+  if (name.substr(0, dot) != tpl_->name) return ComponentKind::Absent;
+  const std::string rest = name.substr(dot + 1);
+  const auto dot2 = rest.find('.');
+  if (dot2 == std::string::npos) return tpl_->findPage(rest) ? ComponentKind::Page : ComponentKind::Absent;
+  // "Report.Page.Component"
+  const Page* page = tpl_->findPage(rest.substr(0, dot2));
+  if (!page) return ComponentKind::Absent;
+  const Element* e = elementOn(*page, rest.substr(dot2 + 1));
+  if (!e) return ComponentKind::Absent;
+  return e->kind == Element::Kind::Image ? ComponentKind::Bitmap : ComponentKind::Other;
+}
+
+const Element& QtEngine::bitmap(const std::string& page, const std::string& name) const {
+  requireTemplate();
+  const Page* p = pageByFullName(page);
+  if (!p) throw EngineError("the template has no page \"" + page + "\"");
+  const Element* e = elementOn(*p, name);
+  if (!e) throw EngineError("the page \"" + page + "\" has no component \"" + name + "\"");
+  if (e->kind != Element::Kind::Image)
+    throw report::InvalidComponentType(page + "." + name, ComponentKind::Bitmap, ComponentKind::Other);
+  return *e;
+}
+
+void QtEngine::setBitmapFile(const std::string& page, const std::string& name,
+                             const std::string& path) {
+  bitmap(page, name);
+  const Page* p = pageByFullName(page);
+  pictures_[{p->name, name}] = Picture{QImage(), path, false};
+}
+
+void QtEngine::setBitmapImage(const std::string& page, const std::string& name,
+                              const report::Image& image) {
+  bitmap(page, name);
+  if (!image.valid())
+    throw EngineError("the image for bitmap \"" + name + "\" is empty or inconsistent");
+  QImage img(image.width, image.height, QImage::Format_Grayscale8);
+  for (int y = 0; y < image.height; ++y)
+    std::copy_n(image.gray.data() + static_cast<std::size_t>(y) * image.width, image.width,
+                img.scanLine(y));
+  const Page* p = pageByFullName(page);
+  pictures_[{p->name, name}] = Picture{std::move(img), std::string(), true};
+}
+
+void QtEngine::setPageList(const std::vector<std::string>& pages) {
+  requireTemplate();
+  pageList_.clear();
+  for (const std::string& p : pages) {
+    if (p.empty()) continue;
+    if (!pageByFullName(p)) throw EngineError("the page list names \"" + p + "\", which the template does not have");
+    pageList_.push_back(p);
+  }
+}
+
+void QtEngine::setConnectionName(const std::string& dataView, const std::string& connection) {
+  requireTemplate();
+  if (!tpl_->findDataView(dataView))
+    throw EngineError("the template has no data view \"" + dataView + "\"");
+  connections_[dataView] = connection;
+}
+
+bool QtEngine::selectPrinter(const std::string& name) {
+  const QStringList names = installed_ ? *installed_ : QPrinterInfo::availablePrinterNames();
+  const int i = matchPrinter(names, QString::fromStdString(name));
+  if (i < 0) return false;
+  printer_ = names[i];
+  printerChosen_ = true;
+  return true;
+}
+
+void QtEngine::setParam(const std::string& name, const std::string& value) {
+  params_.insert(QString::fromStdString(name), QString::fromStdString(value));
+}
+
+report::RowSource* QtEngine::resolve(const Band& band) const {
+  const DataView* dv = tpl_->findDataView(band.dataView);
+  std::vector<std::string> wanted;
+  if (auto it = connections_.find(band.dataView); it != connections_.end()) wanted.push_back(it->second);
+  else if (dv) wanted = dv->connections;
+  if (wanted.empty())
+    throw EngineError("the data view \"" + band.dataView + "\" has no connection to a row source");
+  for (const std::string& w : wanted) {
+    const std::string lw = lower(w);
+    for (const auto& [n, src] : sources_)
+      if (lower(n) == lw) return src;
+  }
+  std::string list;
+  for (const std::string& w : wanted) list += (list.empty() ? "" : ", ") + w;
+  throw EngineError("the data view \"" + band.dataView + "\" needs the row source " + list +
+                    ", which is not available");
+}
+
+// The same logo is printed run after run; decoding it once is enough while the file stays
+// the same (same size and modification time).
+QImage QtEngine::readPicture(const std::string& file, const std::string& bitmapName) {
+  const QFileInfo info(QString::fromStdString(file));
+  const auto stamp = std::make_pair(info.lastModified().toMSecsSinceEpoch(), info.size());
+  if (auto it = pictureCache_.find(file); it != pictureCache_.end() && it->second.first == stamp)
+    return it->second.second;
+  QImageReader reader(QString::fromStdString(file));
+  reader.setAutoTransform(true);
+  QImage image = reader.read();
+  if (image.isNull())
+    throw EngineError("cannot read the picture " + file + " for bitmap \"" + bitmapName +
+                      "\": " + reader.errorString().toStdString());
+  // An alpha channel that is opaque everywhere would still be written as a mask.
+  if (image.hasAlphaChannel()) {
+    bool opaque = true;
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height() && opaque; ++y) {
+      const QRgb* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+      for (int x = 0; x < argb.width(); ++x)
+        if (qAlpha(line[x]) != 255) {
+          opaque = false;
+          break;
+        }
+    }
+    if (opaque) image = argb.convertToFormat(QImage::Format_RGB32);
+  }
+  if (pictureCache_.size() >= 8) pictureCache_.clear();
+  pictureCache_[file] = {stamp, image};
+  return image;
+}
+
+Document QtEngine::layout() {
+  requireTemplate();
+  if (!QGuiApplication::instance())
+    throw EngineError("the report engine needs a running Qt application");
+  LayoutRequest req;
+  req.tpl = tpl_.get();
+  if (pageList_.empty()) {
+    req.pages.push_back(&tpl_->pages.front());
+  } else {
+    for (const std::string& p : pageList_) req.pages.push_back(pageByFullName(p));
+  }
+  for (auto& [key, pic] : pictures_) {
+    if (pic.file.empty() || !pic.image.isNull()) continue;
+    pic.image = readPicture(pic.file, key.second);
+  }
+  req.params = &params_;
+  req.image = [this](const Page& page, const Element& e, bool* fromProgram) -> const QImage* {
+    auto it = pictures_.find({page.name, e.name});
+    if (e.name.empty() || it == pictures_.end()) return nullptr;
+    *fromProgram = it->second.fromProgram;
+    return &it->second.image;
+  };
+  req.source = [this](const Band& band) { return resolve(band); };
+  return layoutReport(req);
+}
+
+void QtEngine::execute() {
+  Document doc = layout();
+  switch (destination_) {
+    case report::Destination::File:
+      writePdf(doc, QString::fromStdString(outputFile_));
+      break;
+    case report::Destination::Printer:
+      printDocument(doc, printer_, printerFile_);
+      break;
+    case report::Destination::Preview:
+      if (previewHandler_)
+        previewHandler_(doc);
+      else if (previewSuppressed())
+        std::fprintf(stderr, "tezmora: preview window not shown (no display)\n");
+      else
+        showPreview(doc, printer_);
+      break;
+  }
+}
+
+}  // namespace tz::engine

@@ -1,0 +1,87 @@
+#pragma once
+// The report engine on Qt: our XML templates, laid out once into a display list, painted
+// to a PDF file, the preview window or a printer.
+#include "engine/document.h"
+#include "engine/template.h"
+#include "report/engine.h"
+
+#include <QHash>
+#include <QImage>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace tz::engine {
+
+class QtEngine final : public report::Engine {
+ public:
+  QtEngine();
+  ~QtEngine() override;
+
+  void registerRowSource(const std::string& name, report::RowSource* source) override;
+  void setDestination(report::Destination destination, const std::string& outputFile) override;
+  void open(const std::string& templatePath) override;
+  void clearParams() override;
+  report::ComponentKind findComponent(const std::string& name,
+                                      const std::string& root = {}) override;
+  void setBitmapFile(const std::string& page, const std::string& name,
+                     const std::string& path) override;
+  void setBitmapImage(const std::string& page, const std::string& name,
+                      const report::Image& image) override;
+  void setPageList(const std::vector<std::string>& pages) override;
+  void setConnectionName(const std::string& dataView, const std::string& connection) override;
+  bool selectPrinter(const std::string& name) override;
+  void setParam(const std::string& name, const std::string& value) override;
+  void execute() override;
+  void close() override;
+
+  // Lays the open template out with the current values, without output.
+  Document layout();
+
+  // Receives the laid-out document instead of the preview window.  The window is also not
+  // shown where nobody could see it (the offscreen platform, or TEZMORA_NO_PREVIEW set);
+  // then this handler, if any, is all that happens.
+  using PreviewHandler = std::function<void(const Document&)>;
+  void setPreviewHandler(PreviewHandler handler) { previewHandler_ = std::move(handler); }
+
+  // Printer output goes to this PDF file through the printer driver (no printer needed).
+  void setPrinterOutputFile(const QString& path) { printerFile_ = path; }
+
+  // The printer a printer run uses; empty for the system default.
+  const QString& printer() const { return printer_; }
+  // Printers selectPrinter() chooses from; the system's list unless replaced (tests).
+  void setInstalledPrinters(std::optional<QStringList> names) { installed_ = std::move(names); }
+
+ private:
+  struct Picture {
+    QImage image;
+    std::string file;     // read when the report runs
+    bool fromProgram = false;
+  };
+  const Page* pageByFullName(const std::string& name) const;
+  const Element* elementOn(const Page& page, const std::string& name) const;
+  const Element& bitmap(const std::string& page, const std::string& name) const;
+  report::RowSource* resolve(const Band& band) const;
+  void requireTemplate() const;
+  QImage readPicture(const std::string& file, const std::string& bitmapName);
+
+  report::Destination destination_ = report::Destination::Preview;
+  std::string outputFile_;
+  std::unique_ptr<Template> tpl_;
+  QHash<QString, QString> params_;
+  std::map<std::pair<std::string, std::string>, Picture> pictures_;
+  std::vector<std::string> pageList_;
+  std::map<std::string, std::string> connections_;  // data view -> connection
+  std::vector<std::pair<std::string, report::RowSource*>> sources_;
+  QString printer_;
+  bool printerChosen_ = false;
+  std::optional<QStringList> installed_;
+  PreviewHandler previewHandler_;
+  QString printerFile_;
+  std::map<std::string, std::pair<std::pair<qint64, qint64>, QImage>> pictureCache_;
+};
+
+}  // namespace tz::engine

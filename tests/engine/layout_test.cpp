@@ -1,0 +1,238 @@
+// Layout rules checked on the display list (no PDF needed): growth, page breaks,
+// visibility, overflow, expansion and the fixed metrics the layout relies on.
+#include "support.h"
+
+#include "engine/layout.h"
+#include "engine/qt_engine.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace tz::engine::test {
+namespace {
+
+using report::Column;
+using report::ColumnType;
+
+std::vector<const TextRun*> runs(const Document& doc, std::size_t page) {
+  std::vector<const TextRun*> out;
+  for (const Item& it : doc.pages.at(page).items)
+    if (const auto* t = std::get_if<TextRun>(&it)) out.push_back(t);
+  return out;
+}
+
+const TextRun* find(const Document& doc, std::size_t page, const QString& text) {
+  for (const TextRun* r : runs(doc, page))
+    if (r->text == text) return r;
+  return nullptr;
+}
+
+class LayoutTest : public ::testing::Test {
+ protected:
+  Document layout(const std::string& xml) {
+    engine.open(writeFile(dir, "t.xml", xml));
+    return engine.layout();
+  }
+  QTemporaryDir dir;
+  QtEngine engine;
+};
+
+TEST(Expand, ReferencesEscapesAndUnknownNames) {
+  const auto value = [](const QString& n) -> QString {
+    if (n == "A") return "uno";
+    if (n == "B_2") return "{dos}";
+    return {};
+  };
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"{A}{B_2}", "uno{dos}"},     // values are not expanded again
+      {"x {Nope} y", "x  y"},       // unset prints empty
+      {"{{A}}", "{A}"},
+      {"{ A}", "{ A}"},             // not a name: printed as written
+      {"{A", "{A"},
+      {"}", "}"},
+      {"{1A}", "{1A}"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(expandText(QString::fromUtf8(c.in), value), c.out) << c.in;
+}
+
+TEST_F(LayoutTest, MonospaceMetricsAreExactAndRightAlignmentUsesThem) {
+  const Document doc = layout(R"(<report name="R" units="pt"><page name="P" margin="0">
+    <block><text x="100" y="0" w="200" align="right" font-family="DejaVu Sans Mono" font-size="10">0123456789</text>
+           <text x="100" y="20" w="200" align="center" font-family="DejaVu Sans Mono" font-size="10">0123456789</text></block>
+  </page></report>)");
+  const auto r = runs(doc, 0);
+  ASSERT_EQ(r.size(), 2u);
+  // DejaVu Sans Mono advances 1233/2048 em: ten digits at 10 pt are 60.2 pt wide.
+  EXPECT_NEAR(r[0]->x, 300 - 60.205, 0.05);
+  EXPECT_NEAR(r[1]->x, 100 + (200 - 60.205) / 2, 0.05);
+}
+
+TEST_F(LayoutTest, MemoRowsGrowAndPushTheNextRowDown) {
+  TableSource src({{"Descripcion", ColumnType::Memo, 1, "", ""}, {"Importe", ColumnType::String, 16, "", ""}},
+                  {{"uno", "1.00"}, {"dos\r\nlinea 2\r\nlinea 3\nlinea 4", "2.00"}, {"tres", "3.00"}});
+  engine.registerRowSource("conn", &src);
+  const Document doc = layout(R"(<report name="R"><dataview name="D" connection="conn"/>
+    <page name="P"><band dataview="D"><row height="5">
+      <text x="0" y="0" w="80">{Descripcion}</text><text x="100" y="0" w="20" align="right">{Importe}</text>
+      <line x="90" y="0" w="0" h="fill"/>
+    </row></band></page></report>)");
+  const TextRun* one = find(doc, 0, "1.00");
+  const TextRun* two = find(doc, 0, "2.00");
+  const TextRun* line4 = find(doc, 0, "linea 4");
+  const TextRun* three = find(doc, 0, "tres");
+  ASSERT_TRUE(one && two && line4 && three);
+  const double lineHeight = find(doc, 0, "linea 2")->top - two->top;
+  EXPECT_GT(lineHeight, 5);
+  EXPECT_NEAR(two->top - one->top, 5 * 72 / 25.4, 0.01);     // the first row keeps its height
+  EXPECT_NEAR(line4->top - two->top, 3 * lineHeight, 0.01);  // four lines, one memo value
+  EXPECT_GE(three->top, line4->bottom - 0.01);               // the next row starts below them
+  // The rule with h="fill" spans the grown row.
+  std::vector<double> ruleHeights;
+  for (const Item& it : doc.pages[0].items)
+    if (const auto* l = std::get_if<LineRun>(&it)) ruleHeights.push_back(l->b.y() - l->a.y());
+  ASSERT_EQ(ruleHeights.size(), 3u);
+  EXPECT_NEAR(ruleHeights[0], 5 * 72 / 25.4, 0.01);
+  EXPECT_GE(ruleHeights[1], 4 * lineHeight - 0.01);
+}
+
+TEST_F(LayoutTest, ARowTallerThanAPageContinuesOnTheNextPageWithoutLosingLines) {
+  // A memo of 8193 characters, as long as the modules hand over: 240 numbered lines.
+  std::string memo;
+  for (int i = 0; i < 240; ++i) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "L%03d lorem ipsum dolor sit amet\r\n", i);
+    memo += buf;
+  }
+  memo.resize(8193, 'x');
+  TableSource src({{"Descripcion", ColumnType::Memo, 1, "", ""}}, {{"antes"}, {memo}, {"despues"}});
+  engine.registerRowSource("conn", &src);
+  const Document doc = layout(R"(<report name="R"><dataview name="D" connection="conn"/>
+    <page name="P" paper="letter" margin="10mm"><header height="10"><text w="100">CABECERA</text></header>
+      <band dataview="D"><header height="5"><text w="50">COLUMNAS</text></header>
+        <row height="5"><rect x="0" y="0" w="195.9" h="fill" stroke="gray"/><text x="1" y="0" w="150">{Descripcion}</text></row>
+      </band><block height="5"><text w="50">RESUMEN</text></block></page></report>)");
+  ASSERT_GE(doc.pages.size(), 3u);
+  int next = 0;
+  for (std::size_t p = 0; p < doc.pages.size(); ++p) {
+    EXPECT_NE(find(doc, p, "CABECERA"), nullptr) << p;
+    EXPECT_NE(find(doc, p, "COLUMNAS"), nullptr) << p;
+    double lastTop = -1;
+    for (const TextRun* r : runs(doc, p)) {
+      if (!r->text.startsWith('L')) continue;
+      EXPECT_EQ(r->text.mid(1, 3).toInt(), next) << "page " << p;
+      ++next;
+      EXPECT_GT(r->top, lastTop);
+      lastTop = r->top;
+      EXPECT_LE(r->bottom, doc.pages[p].size.height() - 28.3);  // inside the bottom margin
+    }
+  }
+  EXPECT_EQ(next, 240);
+  EXPECT_NE(find(doc, doc.pages.size() - 1, "RESUMEN"), nullptr);
+  EXPECT_NE(find(doc, doc.pages.size() - 1, "despues"), nullptr);
+}
+
+TEST_F(LayoutTest, VisibilityFollowsEmptyAndNonEmptyParameters) {
+  const std::string xml = R"(<report name="R"><page name="P">
+    <block if="Moneda"><text w="50">MONEDA {Moneda}</text></block>
+    <block unless="Moneda"><text w="50">PESOS</text></block>
+    <block><text w="50" if="TipoCambio">TC {TipoCambio}</text><text w="50" unless="TipoCambio">SIN TC</text></block>
+    <block><text w="50">FIN</text></block>
+  </page></report>)";
+  engine.open(writeFile(dir, "t.xml", xml));
+  const Document pesos = engine.layout();
+  EXPECT_EQ(pesos.pageText(0), "PESOS\nSIN TC\nFIN");
+  engine.setParam("Moneda", "(USD)");
+  engine.setParam("TipoCambio", "17.50");
+  const Document usd = engine.layout();
+  EXPECT_EQ(usd.pageText(0), "MONEDA (USD)\nTC 17.50\nFIN");
+  // A hidden block takes no room: either first block starts at the top of the body, and
+  // the blocks after them start at the same place.
+  EXPECT_DOUBLE_EQ(find(pesos, 0, "PESOS")->top, find(usd, 0, "MONEDA (USD)")->top);
+  EXPECT_DOUBLE_EQ(find(pesos, 0, "FIN")->top, find(usd, 0, "FIN")->top);
+}
+
+TEST_F(LayoutTest, OverflowModesGrowClipOrShrink) {
+  const std::string lorem = "uno dos tres cuatro cinco seis siete ocho nueve diez once doce trece catorce";
+  const Document doc = layout(R"(<report name="R" units="pt"><page name="P" margin="0">
+    <block><text name="g" x="0" y="0" w="60" h="12">)" + lorem + R"(</text></block>
+    <block><text x="0" y="0" w="60">DESPUES</text></block>
+    <block><text x="0" y="0" w="60" h="12" overflow="clip">)" + lorem + R"(</text></block>
+    <block><text x="0" y="0" w="150" h="12" overflow="shrink" font-size="9">)" + lorem + R"(</text></block>
+  </page></report>)");
+  const auto all = runs(doc, 0);
+  // grow: several lines, and the next block moved below them
+  int grown = 0;
+  const TextRun* after = find(doc, 0, "DESPUES");
+  ASSERT_NE(after, nullptr);
+  for (const TextRun* r : all)
+    if (r->top < after->top) ++grown;
+  EXPECT_GT(grown, 2);
+  // clip: one line only; shrink: everything in a smaller font within 12 pt
+  std::vector<const TextRun*> clipped, shrunk;
+  for (const TextRun* r : all) {
+    if (r->top <= after->top) continue;
+    (doc.fonts[r->font].size < 9 ? shrunk : clipped).push_back(r);
+  }
+  EXPECT_EQ(clipped.size(), 1u);
+  ASSERT_FALSE(shrunk.empty());
+  QString shrunkText;
+  for (const TextRun* r : shrunk) shrunkText += r->text;
+  EXPECT_EQ(shrunkText.simplified().remove(' '), QString::fromStdString(lorem).remove(' '));
+  EXPECT_LE(shrunk.back()->bottom - shrunk.front()->top, 12.01);
+}
+
+TEST_F(LayoutTest, PageNumbersInTheBodyAreTheFinalOnes) {
+  TableSource src = conceptSource(120);
+  engine.registerRowSource("conn", &src);
+  const Document doc = layout(R"(<report name="R"><dataview name="D" connection="conn"/>
+    <page name="P"><band dataview="D"><row height="6"><text w="100">{Descripcion}</text></row></band>
+    <block><text w="100">Fin en la hoja {PageNumber} de {PageCount}</text></block></page></report>)");
+  ASSERT_GE(doc.pages.size(), 2u);
+  const QString n = QString::number(doc.pages.size());
+  EXPECT_NE(find(doc, doc.pages.size() - 1, "Fin en la hoja " + n + " de " + n), nullptr);
+}
+
+TEST_F(LayoutTest, BandWithoutRowsPrintsItsEmptySection) {
+  TableSource src = conceptSource(0);
+  engine.registerRowSource("conn", &src);
+  const Document doc = layout(R"(<report name="R"><dataview name="D" connection="conn"/>
+    <page name="P"><band dataview="D"><header><text w="30">Cabecera</text></header>
+      <row height="6"><text w="100">{Descripcion}</text></row>
+      <empty><text w="30">Sin conceptos</text></empty></band></page></report>)");
+  EXPECT_EQ(doc.pageText(0), "Cabecera\nSin conceptos");
+}
+
+TEST_F(LayoutTest, RichTextCellsLineUpInMonospace) {
+  const QString base =
+      "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang2058{\\fonttbl{\\f0\\fnil\\fcharset0 Monospac821 BT;}}"
+      "\\viewkind4\\uc1\\pard\\f0\\fs18 ";
+  auto pad = [](QString s) { return s.leftJustified(33, ' '); };
+  engine.open(writeFile(dir, "t.xml", R"(<report name="R"><page name="CartaPorte" margin="10mm">
+    <block><richtext x="0" w="195.9">{Mercancia}</richtext></block></page></report>)"));
+  engine.setParam("Mercancia", (base + "\\cf2\\fs25\\b MERCANCIA\\b0\\cf1\\fs18\\par " +
+                                pad("Cantidad: 10") + pad("Clave Unidad: H87") + "Unidad: Pieza\\par " +
+                                pad("Peso en Kg: 1500.5") + pad("Moneda: MXN") + "Valor: $ 1.00\\par ")
+                                   .toStdString());
+  const Document doc = engine.layout();
+  const TextRun* title = find(doc, 0, "MERCANCIA");
+  ASSERT_NE(title, nullptr);
+  EXPECT_TRUE(doc.fonts[title->font].bold);
+  EXPECT_EQ(doc.fonts[title->font].size, 12.5);
+  EXPECT_EQ(title->color, QColor(0x1f, 0x3f, 0x77));
+  std::vector<const TextRun*> cells;
+  for (const TextRun* r : runs(doc, 0))
+    if (r != title) cells.push_back(r);
+  ASSERT_EQ(cells.size(), 2u);  // one run per line
+  EXPECT_EQ(doc.fonts[cells[0]->font].family, "DejaVu Sans Mono");
+  EXPECT_EQ(doc.fonts[cells[0]->font].size, 9);
+  EXPECT_EQ(cells[0]->text.indexOf("Clave Unidad"), 33);
+  EXPECT_EQ(cells[1]->text.indexOf("Moneda"), 33);
+  EXPECT_GT(cells[0]->top, title->bottom - 0.01);
+}
+
+}  // namespace
+}  // namespace tz::engine::test
