@@ -1,5 +1,8 @@
 #include "app/context.h"
 
+#include <QGuiApplication>
+
+#include <cstdlib>
 #include <exception>
 
 #include "app/pipeline.h"
@@ -49,6 +52,18 @@ ContextoAplicacion::ContextoAplicacion(std::filesystem::path carpetaPrograma,
       modulos_(modulos ? std::move(modulos) : std::make_unique<ModulosDelPrograma>()) {}
 
 ContextoAplicacion::~ContextoAplicacion() = default;
+
+void ContextoAplicacion::PreviewSinPantallaEsError() {
+  const char* apagado = std::getenv("TEZMORA_NO_PREVIEW");
+  if (apagado && *apagado && std::string(apagado) != "0") return;
+  const QString plataforma = QGuiApplication::platformName();
+  if (plataforma != QLatin1String("offscreen") && plataforma != QLatin1String("minimal")) return;
+  for (engine::QtEngine* m : {&motorCFD_, &motorCFD33_, &motorCFD40_})
+    m->setPreviewHandler([](const engine::Document&) {
+      throw report::OutputError(
+          "there is no display to show the preview on (destino=file writes a PDF instead)");
+    });
+}
 
 std::string ContextoAplicacion::CondicionesDeVenta() const {
   std::string ignorado;  // a missing file simply means no sales conditions

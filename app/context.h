@@ -1,12 +1,13 @@
 #pragma once
 // The application context: the single instances one process uses (catalogue, QR generator,
-// report modules) and the program folder their side files come from.  Created once by
+// report engines, report modules) and the program folder their side files come from.  Created once by
 // main() and handed down; nothing here is global.
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "app/ejecucion.h"
+#include "engine/qt_engine.h"
 #include "app/modulos.h"
 #include "qr/codigo_de_barras.h"
 #include "util/catalogo.h"
@@ -36,6 +37,16 @@ class ContextoAplicacion {
   TCodigoDeBarras& codigoDeBarras() { return codigoDeBarras_; }
   ModulosDeReporte& modulos() { return *modulos_; }
 
+  // One report engine per report module: a module registers its row sources with its
+  // engine once, and templates resolve data views by the first registered name.
+  engine::QtEngine& motorCFD() { return motorCFD_; }
+  engine::QtEngine& motorCFD33() { return motorCFD33_; }
+  engine::QtEngine& motorCFD40() { return motorCFD40_; }
+
+  // Makes a preview that cannot be shown (no display, and the preview not deliberately
+  // switched off with TEZMORA_NO_PREVIEW) a failure of the conversion rather than a note.
+  void PreviewSinPantallaEsError();
+
   // The sales conditions, read afresh: CondicionesDeVenta.txt of the program folder,
   // empty when the file is missing or unreadable.
   std::string CondicionesDeVenta() const;
@@ -44,6 +55,7 @@ class ContextoAplicacion {
   std::filesystem::path carpeta_;
   Catalogo catalogo_;
   TCodigoDeBarras codigoDeBarras_;
+  engine::QtEngine motorCFD_, motorCFD33_, motorCFD40_;
   std::unique_ptr<ModulosDeReporte> modulos_;
 };
 

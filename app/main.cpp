@@ -65,7 +65,10 @@ int main(int argc, char** argv) {
   tz::ContextoAplicacion contexto(QCoreApplication::applicationDirPath().toStdString());
   tz::ConvertidorCFD convertidor(contexto);
 
-  if (!interactivo) return tz::EjecutaLineaDeComandos(parametros, convertidor, std::cerr);
+  if (!interactivo) {
+    contexto.PreviewSinPantallaEsError();
+    return tz::EjecutaLineaDeComandos(parametros, convertidor, std::cerr);
+  }
 
   // Tezmora.bat goes to the current folder, under its bare name.
   tz::TForm1 ventana(convertidor, {});

@@ -21,20 +21,12 @@
 #include "app/context.h"
 #include "app/ejecucion.h"
 #include "app/form1.h"
+#include "qt_app.h"
 
 namespace fs = std::filesystem;
 
 namespace tz {
 namespace {
-
-QApplication& Aplicacion() {
-  static int argc = 1;
-  static char nombre[] = "ventana_test";
-  static char* argv[] = {nombre, nullptr};
-  if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static QApplication app(argc, argv);
-  return app;
-}
 
 std::string Lee(const fs::path& f) {
   std::ifstream in(f, std::ios::binary);
@@ -54,7 +46,7 @@ class ConvertidorDoble : public Convertidor {
 class Ventana : public ::testing::Test {
  protected:
   void SetUp() override {
-    Aplicacion();
+    AplicacionDePrueba();
     dir = fs::temp_directory_path() /
           ("tz_ventana_" + std::to_string(::getpid()) + "_" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name());
