@@ -177,7 +177,9 @@ void TForm1::EligeDestino(TDestino destino) {
 }
 
 void TForm1::Elige(QFileDialog& dialogo, const FiltroDeDialogo& f, QLineEdit* destino) {
+  // What the last run reported no longer describes the form once the user changes it.
   BatLabel->hide();
+  MuestraError({});
   dialogo.setWindowTitle(QString::fromLatin1(f.titulo));
   dialogo.setDefaultSuffix(QString::fromLatin1(f.extension));
   dialogo.setNameFilters(FiltrosQt(QString::fromLatin1(f.filtro)));

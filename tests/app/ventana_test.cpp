@@ -168,6 +168,7 @@ TEST_F(Ventana, PickButtonsConfigureTheirDialogAndFillTheirEdit) {
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.titulo);
     f.BatLabel->show();
+    f.ErrorLabel->show();
     vistos.clear();
     c.boton->click();
     ASSERT_EQ(vistos.size(), 1u);
@@ -178,6 +179,7 @@ TEST_F(Ventana, PickButtonsConfigureTheirDialogAndFillTheirEdit) {
     EXPECT_EQ(vistos[0].modo, c.modo);
     EXPECT_EQ(c.edit->text().toStdString(), elegido);
     EXPECT_TRUE(f.BatLabel->isHidden());
+    EXPECT_TRUE(f.ErrorLabel->isHidden());
   }
 
   // Cancelled: the edit keeps what it had.
