@@ -51,9 +51,12 @@ class Programa : public ::testing::Test {
 
   // Runs the program in `dir` with the preview window suppressed.
   Salida Corre(const std::vector<std::string>& args) {
-    std::string cmd = "cd " + Comillas(dir.string()) + " && TEZMORA_NO_PREVIEW=1 " + Comillas(kPrograma);
-    for (const std::string& a : args) cmd += " " + Comillas(a);
-    cmd += " >" + Comillas((dir / "out.txt").string()) + " 2>" + Comillas((dir / "err.txt").string());
+    // Appended piecewise: GCC 12 sees a false overlap in "literal" + std::string&&.
+    std::string cmd = "cd ";
+    cmd.append(Comillas(dir.string())).append(" && TEZMORA_NO_PREVIEW=1 ").append(Comillas(kPrograma));
+    for (const std::string& a : args) cmd.append(" ").append(Comillas(a));
+    cmd.append(" >").append(Comillas((dir / "out.txt").string()));
+    cmd.append(" 2>").append(Comillas((dir / "err.txt").string()));
     const int estado = std::system(cmd.c_str());
     Salida s;
     s.codigo = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
