@@ -50,10 +50,10 @@ class Programa : public ::testing::Test {
   }
 
   // Runs the program in `dir` with the preview window suppressed.
-  Salida Corre(const std::vector<std::string>& args) {
+  Salida Corre(const std::vector<std::string>& args, const std::string& entorno = "TEZMORA_NO_PREVIEW=1") {
     // Appended piecewise: GCC 12 sees a false overlap in "literal" + std::string&&.
     std::string cmd = "cd ";
-    cmd.append(Comillas(dir.string())).append(" && TEZMORA_NO_PREVIEW=1 ").append(Comillas(kPrograma));
+    cmd.append(Comillas(dir.string())).append(" && env ").append(entorno).append(" ").append(Comillas(kPrograma));
     for (const std::string& a : args) cmd.append(" ").append(Comillas(a));
     cmd.append(" >").append(Comillas((dir / "out.txt").string()));
     cmd.append(" 2>").append(Comillas((dir / "err.txt").string()));
@@ -135,6 +135,12 @@ TEST_F(Programa, NothingToDoIsNotSuccess) {
     EXPECT_EQ(s.codigo, 2) << copias;
     EXPECT_NE(s.err.find("no copies to print"), std::string::npos) << s.err;
   }
+}
+
+TEST_F(Programa, WindowWithoutDisplayIsRefusedPlainly) {
+  const Salida s = Corre({}, "-u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM");
+  EXPECT_EQ(s.codigo, 1);
+  EXPECT_NE(s.err.find("no display"), std::string::npos) << s.err;
 }
 
 TEST_F(Programa, NoBatchFileOnTheCommandLine) {
