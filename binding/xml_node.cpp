@@ -571,7 +571,10 @@ TXMLNode TXMLDocument::BindRoot(std::string_view tag, std::string_view ns) {
   if (node.Matches(tag, ns)) return node;
   std::string why = "the root element is \"" + node.NodeName() + "\"";
   const std::string actual = node.NamespaceURI();
-  why += actual.empty() ? " in no namespace" : " in namespace \"" + actual + "\"";
+  if (actual.empty() && !node.Prefix().empty())
+    why += " with the undeclared prefix \"" + node.Prefix() + "\"";
+  else
+    why += actual.empty() ? " in no namespace" : " in namespace \"" + actual + "\"";
   why += ", not \"" + std::string(tag) + "\"";
   if (!ns.empty()) why += " in namespace \"" + std::string(ns) + "\"";
   throw Failure(why);

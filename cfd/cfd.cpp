@@ -1,5 +1,8 @@
 #include "cfd/cfd.h"
 
+#include "cfd/cadena_tfd.h"
+#include "cfd/complementos.h"
+
 namespace tz {
 namespace {
 
@@ -79,6 +82,64 @@ bool TCFD::Vincula() {
   datos_ = raiz;
   Exito();
   return true;
+}
+
+namespace {
+
+using Documento = TCFD;
+
+// Which complement object takes each qualified name this class searches.
+const struct {
+  std::string_view nombre;
+  void (*carga)(Documento&, std::string_view);
+} kComplementos[] = {
+    {complemento::kPSGECFD, [](Documento& d, std::string_view xml) { d.PSGECFD.Setpsgecfd(xml); }},
+    {complemento::kDetallista, [](Documento& d, std::string_view xml) { d.Detallista.SetDetallista(xml); }},
+    {complemento::kImpLocal, [](Documento& d, std::string_view xml) { d.ImpuestoLocal.SetImpLocal(xml); }},
+    {complemento::kDonatarias, [](Documento& d, std::string_view xml) { d.Donatarias.SetDonatarias(xml); }},
+    {complemento::kDivisas, [](Documento& d, std::string_view xml) { d.Divisas.SetDivisas(xml); }},
+    {complemento::kLeyendasFiscales, [](Documento& d, std::string_view xml) { d.LeyendasFiscales.SetLeyendasFiscales(xml); }},
+    {complemento::kNomina, [](Documento& d, std::string_view xml) { d.Nomina.SetNomina(xml); }},
+    {complemento::kNotarios, [](Documento& d, std::string_view xml) { d.Notarios.SetNotarios(xml); }},
+    {complemento::kSPC, [](Documento& d, std::string_view xml) { d.SPC.SetSPC(xml); }},
+    {complemento::kAerolineas, [](Documento& d, std::string_view xml) { d.Aerolineas.SetAerolineas(xml); }},
+    {complemento::kVehiculoUsado, [](Documento& d, std::string_view xml) { d.VehiculoUsado.SetVehiculoUsado(xml); }},
+    {complemento::kComercioExterior10, [](Documento& d, std::string_view xml) { d.ComercioExterior.SetComercioExterior(xml); }},
+    {complemento::kINE, [](Documento& d, std::string_view xml) { d.INE.SetINE(xml); }},
+    {complemento::kCFDIRegistroFiscal, [](Documento& d, std::string_view xml) { d.CFDIRegistroFiscal.SetCFDIRegistroFiscal(xml); }},
+    {complemento::kTimbre, [](Documento& d, std::string_view xml) { d.Timbre.SetTimbre(xml); }},
+};
+
+}  // namespace
+
+bool TCFD::BuscaComplemento(std::initializer_list<std::string_view> Nombres) {
+  return BuscaEnComplemento(datos_, Nombres, [this](std::string_view nombre, const xml::TXMLNode& hijo) {
+    for (const auto& c : kComplementos)
+      if (c.nombre == nombre) return c.carga(*this, hijo.XML());
+  });
+}
+
+bool TCFD::TienePSGECFD() { return BuscaComplemento(complemento::kPSGECFD); }
+bool TCFD::TieneDetallista() { return BuscaComplemento(complemento::kDetallista); }
+bool TCFD::TieneImpLocal() { return BuscaComplemento(complemento::kImpLocal); }
+bool TCFD::TieneDonatarias() { return BuscaComplemento(complemento::kDonatarias); }
+bool TCFD::TieneDivisas() { return BuscaComplemento(complemento::kDivisas); }
+bool TCFD::TieneLeyendasFiscales() { return BuscaComplemento(complemento::kLeyendasFiscales); }
+bool TCFD::TieneNomina() { return BuscaComplemento(complemento::kNomina); }
+bool TCFD::TieneNotarios() { return BuscaComplemento(complemento::kNotarios); }
+bool TCFD::TieneSPC() { return BuscaComplemento(complemento::kSPC); }
+bool TCFD::TieneAerolineas() { return BuscaComplemento(complemento::kAerolineas); }
+bool TCFD::TieneVehiculoUsado() { return BuscaComplemento(complemento::kVehiculoUsado); }
+bool TCFD::TieneComercioExterior() { return BuscaComplemento(complemento::kComercioExterior10); }
+bool TCFD::TieneINE() { return BuscaComplemento(complemento::kINE); }
+bool TCFD::TieneCFDIRegistroFiscal() { return BuscaComplemento(complemento::kCFDIRegistroFiscal); }
+bool TCFD::TieneTimbre() { return BuscaComplemento(complemento::kTimbre); }
+
+bool TCFD::TieneAddenda() const { return TieneAddendaEn(datos_); }
+
+std::string TCFD::CadenaOriginalTFD() {
+  if (!TieneTimbre()) return {};
+  return CadenaOriginalTFD10(Timbre.Datos());
 }
 
 }  // namespace tz

@@ -9,13 +9,13 @@ import unittest
 GEN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "binding", "gen_bindings.py")
 
 
-def run(module, text):
+def run(module, text, source=False):
     with tempfile.TemporaryDirectory() as d:
         decl = os.path.join(d, module + ".txt")
         with open(decl, "w", encoding="utf-8") as f:
             f.write(text)
         r = subprocess.run([sys.executable, GEN, decl, os.path.join(d, "out")], capture_output=True, text=True)
-        header = os.path.join(d, "out", module + ".h")
+        header = os.path.join(d, "out", module + (".cpp" if source else ".h"))
         if not os.path.exists(header):
             return r, ""
         with open(header, encoding="utf-8") as f:
@@ -34,6 +34,7 @@ class Refuses(unittest.TestCase):
         "unnameable attribute": ("m", "module m\nR root a-b\n", "no C++ name"),
         "one class, two shapes": ("m", "module m\nnaming type\nR=R root\nR/A=T one x\nR/B=T one y\n", "differs"),
         "bind of another root": ("m", "module m\nbind G S /s\nR root\n", "the root is R"),
+        "namespace neither path nor URI": ("m", "module m\nbind G R sat.gob.mx/r\nR root\n", "a path"),
     }
 
     def test_cases(self):
@@ -58,6 +59,16 @@ class Generates(unittest.TestCase):
         # children are declared before the classes that return them
         self.assertLess(h.index("class TXMLR_C_I "), h.index("class TXMLR_C "))
         self.assertLess(h.index("class TXMLR_LList "), h.index("class TXMLR "))
+
+
+    def test_namespaces(self):
+        r, cpp = run("m", "module m\nbind GetSat R /r\nbind GetAny R *\nbind GetOurs R https://example.mx/r\nR root\n",
+                     source=True)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn('#include "out/m.h"', cpp)  # the output folder names the include
+        self.assertIn('xml::SatNamespace("/r")', cpp)
+        self.assertIn('doc.BindRoot("R", {})', cpp)
+        self.assertIn('doc.BindRoot("R", "https://example.mx/r")', cpp)
 
 
 if __name__ == "__main__":
