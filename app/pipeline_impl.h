@@ -28,22 +28,6 @@ bool Carga(Doc& doc, const std::string& XMLFName) {
   return EsTextoXML(XMLFName) ? doc.LoadFromString(XMLFName) : doc.LoadFromFile(XMLFName);
 }
 
-template <class Doc>
-bool PreguntaNomina(Doc& doc) {
-  if constexpr (requires { doc.TieneNomina(); })
-    return doc.TieneNomina();
-  else
-    throw ModuloNoDisponible("complement detection (payroll) is not built in yet");
-}
-
-template <class Doc>
-bool PreguntaPagos(Doc& doc) {
-  if constexpr (requires { doc.TieneRecepcionDePagos(); })
-    return doc.TieneRecepcionDePagos();
-  else
-    throw ModuloNoDisponible("complement detection (payments) is not built in yet");
-}
-
 // Empty when the template can be opened by name; else why not, naming it.
 std::string RevisaPlantilla(const std::string& XMLFName, const std::string& plantilla);
 
@@ -87,16 +71,16 @@ ResultadoConversion ConvierteCFDCon(ModulosDeReporte& modulos, const std::string
     case kCFDI30:
     case kCFDI32:
       if (!detalle::Carga(cfd, XMLFName)) return {cfd.LastError()};
-      return imprime(cfd, detalle::PreguntaNomina(cfd) ? RepFNameNomina32 : RepFName32);
+      return imprime(cfd, cfd.TieneNomina() ? RepFNameNomina32 : RepFName32);
     case kCFDI33:
       if (!detalle::Carga(cfd33, XMLFName)) return {cfd33.LastError()};
-      if (detalle::PreguntaNomina(cfd33)) return imprime(cfd33, RepFNameNomina33);
-      if (detalle::PreguntaPagos(cfd33)) return imprime(cfd33, RepFNamePagos33);
+      if (cfd33.TieneNomina()) return imprime(cfd33, RepFNameNomina33);
+      if (cfd33.TieneRecepcionDePagos()) return imprime(cfd33, RepFNamePagos33);
       return imprime(cfd33, RepFName33);
     case kCFDI40:
       if (!detalle::Carga(cfd40, XMLFName)) return {cfd40.LastError()};
-      if (detalle::PreguntaNomina(cfd40)) return imprime(cfd40, RepFNameNomina40);
-      if (detalle::PreguntaPagos(cfd40)) return imprime(cfd40, RepFNamePagos40);
+      if (cfd40.TieneNomina()) return imprime(cfd40, RepFNameNomina40);
+      if (cfd40.TieneRecepcionDePagos()) return imprime(cfd40, RepFNamePagos40);
       return imprime(cfd40, RepFName40);
     default:
       return {MotivoDeDeteccion(XMLFName, code)};

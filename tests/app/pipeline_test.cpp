@@ -90,7 +90,7 @@ class ModulosDoble : public ModulosDeReporte {
   void registra(const char* m, std::string v, const std::string& pdf, const std::string& rep,
                 const std::string& logo, const std::string& cond, TDestino d) {
     llamadas.push_back({m, std::move(v), pdf, rep, logo, cond, d});
-    liberadosDuranteLaLlamada = static_cast<int>(guion->liberados.size());
+    if (guion) liberadosDuranteLaLlamada = static_cast<int>(guion->liberados.size());
     if (falla) throw std::runtime_error("the engine gave up");
   }
 };
@@ -274,6 +274,36 @@ TEST_F(Pipeline, SameInputsTwiceGiveTheSameCallTwice) {
   EXPECT_TRUE(ConTodas(kDatos + "cfdi33.xml").ok());
   ASSERT_EQ(m.llamadas.size(), 2u);
   EXPECT_EQ(m.llamadas[0], m.llamadas[1]);
+}
+
+// The same choice with the document classes' own complement detection.
+TEST_F(Pipeline, RealComplementDetectionChoosesTheTemplate) {
+  guion = nullptr;
+  struct Caso {
+    const char* archivo;
+    std::string Plantillas::*plantilla;
+  };
+  const Caso casos[] = {
+      {"cfdi40.xml", &Plantillas::g40},
+      {"cfdi40_nomina.xml", &Plantillas::n40},
+      {"cfdi40_pagos.xml", &Plantillas::p40},
+      {"cfdi40_nomina_y_pagos.xml", &Plantillas::n40},
+      {"cfdi33.xml", &Plantillas::g33},
+      {"cfdi33_pagos.xml", &Plantillas::p33},
+      {"cfdi32.xml", &Plantillas::g32},
+      {"cfdi32_nomina.xml", &Plantillas::n32},
+      {"cfd22.xml", &Plantillas::general},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.archivo);
+    m.llamadas.clear();
+    const ResultadoConversion r =
+        ConvierteCFD(m, kDatos + c.archivo, "out.pdf", p.general, p.g32, p.g33, p.g40, p.n32,
+                     p.n33, p.n40, p.p33, p.p40, "logo.bmp", "", TDestino::rdPreview);
+    EXPECT_TRUE(r.ok()) << r.error;
+    ASSERT_EQ(m.llamadas.size(), 1u);
+    EXPECT_EQ(m.llamadas[0].plantilla, p.*c.plantilla);
+  }
 }
 
 TEST(TextoDeVersion, ReadsTheStartTagOfTheFirstComprobante) {
