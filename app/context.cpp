@@ -5,51 +5,17 @@
 #include <cstdlib>
 #include <exception>
 
+#include "app/modulos_programa.h"
 #include "app/pipeline.h"
-#include "cfd/cfd.h"
-#include "cfd/cfd33.h"
-#include "cfd/cfd40.h"
 #include "cfd/texto.h"
 
 namespace tz {
-namespace {
-
-const char* NombreDeGeneracion(TCFD::TVersion v) {
-  switch (v) {
-    case TCFD::TVersion::cfdV20: return "CFD 2.0";
-    case TCFD::TVersion::cfdV22: return "CFD 2.2";
-    case TCFD::TVersion::cfdV30: return "CFDI 3.0";
-    case TCFD::TVersion::cfdV32: return "CFDI 3.2";
-  }
-  return "CFD";
-}
-
-// The report modules built into the program.  A generation without its module ends the
-// conversion with an error instead of pretending to have printed.
-class ModulosDelPrograma : public ModulosDeReporte {
- public:
-  void ExportaPDF(TCFD& CFD, const std::string&, const std::string&, const std::string&,
-                  const std::string&, TDestino) override {
-    throw ModuloNoDisponible(std::string("printing ") + NombreDeGeneracion(CFD.Esquema()) +
-                             " documents is not supported yet");
-  }
-  void ExportaPDF(TCFD33&, const std::string&, const std::string&, const std::string&,
-                  const std::string&, TDestino) override {
-    throw ModuloNoDisponible("printing CFDI 3.3 documents is not supported yet");
-  }
-  void ExportaPDF(TCFD40&, const std::string&, const std::string&, const std::string&,
-                  const std::string&, TDestino) override {
-    throw ModuloNoDisponible("printing CFDI 4.0 documents is not supported yet");
-  }
-};
-
-}  // namespace
 
 ContextoAplicacion::ContextoAplicacion(std::filesystem::path carpetaPrograma,
                                        std::unique_ptr<ModulosDeReporte> modulos)
     : carpeta_(std::move(carpetaPrograma)),
       catalogo_(Catalogo::enCarpeta(carpeta_)),
-      modulos_(modulos ? std::move(modulos) : std::make_unique<ModulosDelPrograma>()) {}
+      modulos_(modulos ? std::move(modulos) : std::make_unique<ModulosDelPrograma>(*this)) {}
 
 ContextoAplicacion::~ContextoAplicacion() = default;
 

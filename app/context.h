@@ -6,7 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "addenda/generica.h"
 #include "app/ejecucion.h"
+#include "app/mensajes_programa.h"
 #include "engine/qt_engine.h"
 #include "app/modulos.h"
 #include "qr/codigo_de_barras.h"
@@ -35,6 +37,9 @@ class ContextoAplicacion {
 
   Catalogo& catalogo() { return catalogo_; }
   TCodigoDeBarras& codigoDeBarras() { return codigoDeBarras_; }
+  TAddendaGenerica& addendaGenerica() { return addendaGenerica_; }
+  // What the report modules tell the user directly; silent until main() says where to.
+  MensajesDelPrograma& mensajes() { return mensajes_; }
   ModulosDeReporte& modulos() { return *modulos_; }
 
   // One report engine per report module: a module registers its row sources with its
@@ -55,7 +60,10 @@ class ContextoAplicacion {
   std::filesystem::path carpeta_;
   Catalogo catalogo_;
   TCodigoDeBarras codigoDeBarras_;
+  TAddendaGenerica addendaGenerica_;
+  MensajesDelPrograma mensajes_;
   engine::QtEngine motorCFD_, motorCFD33_, motorCFD40_;
+  // Last: the modules hold references to everything above.
   std::unique_ptr<ModulosDeReporte> modulos_;
 };
 

@@ -1,5 +1,6 @@
 // Tezmora: without arguments the window; with arguments one unattended conversion.
 #include <QApplication>
+#include <QMessageBox>
 
 #include <clocale>
 #include <cstdio>
@@ -72,6 +73,11 @@ int main(int argc, char** argv) {
 
   // Tezmora.bat goes to the current folder, under its bare name.
   tz::TForm1 ventana(convertidor, {});
+  contexto.mensajes().Muestra = [&ventana](const std::string& texto) {
+    QString t = QString::fromStdString(texto);
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QMessageBox::critical(&ventana, QStringLiteral("Error"), t, QMessageBox::Abort);
+  };
   ventana.show();
   return aplicacion.exec();
 }
