@@ -5,14 +5,13 @@
 #include <functional>
 #include <string>
 
-#if __has_include("report/mensajes.h")
+#ifdef TZ_PDFUNIT40
 #include "report/mensajes.h"
-#define TZ_MENSAJES_AL_USUARIO 1
 #endif
 
 namespace tz {
 
-#ifdef TZ_MENSAJES_AL_USUARIO
+#ifdef TZ_PDFUNIT40
 class MensajesDelPrograma final : public MensajesAlUsuario {
 #else
 class MensajesDelPrograma {
@@ -21,7 +20,7 @@ class MensajesDelPrograma {
   // Receives each error text; empty drops them.
   std::function<void(const std::string&)> Muestra;
 
-#ifdef TZ_MENSAJES_AL_USUARIO
+#ifdef TZ_PDFUNIT40
   void Error(const std::string& texto) override {
 #else
   void Error(const std::string& texto) {

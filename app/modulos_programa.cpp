@@ -5,9 +5,8 @@
 #include "cfd/cfd33.h"
 #include "cfd/cfd40.h"
 
-#if __has_include("report/pdfunit40.h")
+#ifdef TZ_PDFUNIT40
 #include "report/pdfunit40.h"
-#define TZ_PDFUNIT40 1
 #endif
 
 namespace tz {

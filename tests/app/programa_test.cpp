@@ -165,10 +165,25 @@ TEST_F(Programa, Corpus40ToPdf) {
   EXPECT_EQ(s.codigo, 0) << s.err;
   EXPECT_EQ(Lee(pdf).substr(0, 5), "%PDF-");
 
-  // A PDF in a folder that does not exist: the failure names the PDF.
+  // A PDF in a folder that does not exist: the failure names the document and the PDF.
   s = Corre({"xml=" + muestra.string(), "destino=file", "pdf=/no/such/folder/a.pdf"});
   EXPECT_EQ(s.codigo, 1);
+  EXPECT_EQ(s.err.rfind("tezmora: " + muestra.string() + ": ", 0), 0u) << s.err;
   EXPECT_NE(s.err.find("/no/such/folder/a.pdf"), std::string::npos) << s.err;
+  EXPECT_EQ(std::count(s.err.begin(), s.err.end(), '\n'), 1) << s.err;
+
+  // A wrongly cased destination word is the preview: here the engine's note that it kept
+  // the window closed, and success.
+  fs::remove(pdf);
+  s = Corre({"xml=" + muestra.string(), "destino=PRINTER", "pdf=" + pdf});
+  EXPECT_EQ(s.codigo, 0) << s.err;
+  EXPECT_NE(s.err.find("preview window not shown"), std::string::npos) << s.err;
+  EXPECT_FALSE(fs::exists(pdf));
+
+  // Without the deliberate switch, a preview nobody can see is a failure.
+  s = Corre({"xml=" + muestra.string(), "destino=preview"}, "-u TEZMORA_NO_PREVIEW QT_QPA_PLATFORM=offscreen");
+  EXPECT_EQ(s.codigo, 1);
+  EXPECT_NE(s.err.find("no display to show the preview"), std::string::npos) << s.err;
 }
 
 }  // namespace

@@ -204,6 +204,23 @@ TEST_F(Ventana, RunWithEmptyDocumentStillWritesTheBatchFile) {
   EXPECT_EQ(f.ErrorLabel->toolTip(), "no XML document given");
 }
 
+TEST_F(Ventana, RunToPdfWithTheShippedTemplates) {
+  ContextoAplicacion contexto(TEZMORA_BIN_DIR);
+  ConvertidorCFD convertidor(contexto);
+  TForm1 f(convertidor, dir);
+  f.show();
+  const fs::path pdf = dir / "factura.pdf";
+  f.Edit1->setText(TEZMORA_TEST_DATA "/app/cfdi40.xml");
+  f.Edit2->setText(QString::fromStdString(pdf.string()));
+  f.Button5->click();
+  if (f.ErrorLabel->toolTip().contains("not supported yet"))
+    GTEST_SKIP() << "CFDI 4.0 report module not built in";
+  EXPECT_TRUE(f.ErrorLabel->isHidden()) << f.ErrorLabel->toolTip().toStdString();
+  EXPECT_EQ(Lee(pdf).substr(0, 5), "%PDF-");
+  EXPECT_TRUE(f.BatLabel->isVisible());
+  EXPECT_NE(Lee(dir / "Tezmora.bat").find("destino=file copias=1\r\n"), std::string::npos);
+}
+
 TEST_F(Ventana, PrinterRunsOncePerCopyAndTheBatchFileSaysSo) {
   TForm1 f(doble, dir);
   f.Edit1->setText("C:\\Facturas\\Año.xml");
