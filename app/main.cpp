@@ -1,109 +1,83 @@
-// For now the program detects and loads one document and tells what it found; printing
-// through a template is not built yet, and the program says so (exit code 3).
-#include <cctype>
-#include <cstdio>
-#include <cstring>
-#include <string>
+// Tezmora: without arguments the window; with arguments one unattended conversion.
+#include <QApplication>
+#include <QMessageBox>
 
-#include "cfd/cfd.h"
-#include "cfd/cfd33.h"
-#include "cfd/cfd40.h"
-#include "cfd/detecta_version.h"
-#include "cfd/texto.h"
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/context.h"
+#include "app/form1.h"
+#include "app/linea_comandos.h"
+#include "app/modo_comandos.h"
 
 namespace {
 
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
+// Unattended runs report on standard error one line per failure; Qt's own chatter
+// (missing runtime folders, font substitutions) would only bury it.  TEZMORA_QT_MESSAGES
+// lets it through for diagnosis.
+void MensajesDeQt(QtMsgType tipo, const QMessageLogContext&, const QString& mensaje) {
+  if (tipo == QtFatalMsg || tipo == QtCriticalMsg || std::getenv("TEZMORA_QT_MESSAGES"))
+    std::fprintf(stderr, "tezmora: Qt: %s\n", mensaje.toLocal8Bit().constData());
 }
 
-struct Found {
-  std::string version, serie, folio, emisor, receptor, total;
-};
-
-template <class Doc>
-bool load(Doc& doc, const std::string& value) {
-  return tz::EsTextoXML(value) ? doc.LoadFromString(value) : doc.LoadFromFile(value);
-}
-
-// Loads `value` (a path or XML text) into the class of its generation.
-bool loadAndRead(int generation, const std::string& value, Found& f, std::string& error) {
-  if (generation == tz::kCFDI40) {
-    tz::TCFD40 doc;
-    if (!load(doc, value)) return error = doc.LastError(), false;
-    const auto d = doc.Datos();
-    f = {d.Version(), d.Serie(), d.Folio(), d.Emisor().Rfc(), d.Receptor().Rfc(), d.Total()};
-  } else if (generation == tz::kCFDI33) {
-    tz::TCFD33 doc;
-    if (!load(doc, value)) return error = doc.LastError(), false;
-    const auto d = doc.Datos();
-    f = {d.Version(), d.Serie(), d.Folio(), d.Emisor().Rfc(), d.Receptor().Rfc(), d.Total()};
-  } else {
-    tz::TCFD doc(tz::TCFD::TVersion::cfdV20);
-    if (!load(doc, value)) return error = doc.LastError(), false;
-    const auto d = doc.Datos();
-    f = {d.version(), d.serie(), d.folio(), d.Emisor().rfc(), d.Receptor().rfc(), d.total()};
-  }
-  return true;
-}
-
-const char* generationName(int g) {
-  switch (g) {
-    case tz::kCFD20: return "CFD 2.0";
-    case tz::kCFD22: return "CFD 2.2";
-    case tz::kCFDI30: return "CFDI 3.0";
-    case tz::kCFDI32: return "CFDI 3.2";
-    case tz::kCFDI33: return "CFDI 3.3";
-    case tz::kCFDI40: return "CFDI 4.0";
-    default: return nullptr;
-  }
+bool HayPantalla() {
+  return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string xml;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--version") == 0) {
+  const std::vector<std::string> argumentos(argv + 1, argv + argc);
+  switch (tz::AccionDe(argumentos)) {
+    case tz::Accion::Ayuda:
+      std::fputs(tz::TextoDeAyuda().c_str(), stdout);
+      return tz::kSalidaExito;
+    case tz::Accion::Version:
       std::printf("Tezmora %s\n", TEZMORA_VERSION);
-      return 0;
-    }
-    const std::string arg = argv[i];
-    const auto eq = arg.find('=');
-    if (eq != std::string::npos && lower(arg.substr(0, eq)) == "xml") xml = arg.substr(eq + 1);
+      return tz::kSalidaExito;
+    case tz::Accion::Convertir:
+      break;
   }
-  if (xml.empty()) {
-    std::fprintf(stderr, "usage: tezmora xml=FILE [pdf=FILE reporte=FILE logo=FILE destino=... copias=N]\n");
-    return 2;
-  }
-  const std::string shown = tz::EsTextoXML(xml) ? std::string("XML text") : xml;
 
-  const int generation = tz::DetectaVersion(xml);
-  const char* name = generationName(generation);
-  if (!name) {
-    std::string why;
-    if (!tz::EsTextoXML(xml)) tz::LeeArchivoTexto(xml, &why);
-    if (why.empty())
-      why = shown + (generation == 0 ? ": no Comprobante with a version=\"...\" attribute found"
-                                     : ": unknown Comprobante version code " + std::to_string(generation));
-    std::fprintf(stderr, "tezmora: %s\n", why.c_str());
-    return 1;
+  const bool interactivo = argumentos.empty();
+  const tz::TCmdLineParam parametros = tz::LeeParametros(argumentos);
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
+    if (interactivo && !HayPantalla()) {
+      std::fputs("tezmora: there is no display to open the window on; give arguments to convert "
+                 "without it (tezmora --help)\n", stderr);
+      return tz::kSalidaFallo;
+    }
+    // A file or a printer needs no screen; nor does the command line show any window
+    // except the preview.  This keeps unattended runs working on machines without one.
+    if (!interactivo && (tz::DestinoDePalabra(parametros.TipoDestino) != tz::TDestino::rdPreview ||
+                         !HayPantalla()))
+      qputenv("QT_QPA_PLATFORM", "offscreen");
   }
-  Found f;
-  std::string error;
-  if (!loadAndRead(generation, xml, f, error)) {
-    std::fprintf(stderr, "tezmora: %s\n", error.c_str());
-    return 1;
+
+  if (!interactivo) qInstallMessageHandler(MensajesDeQt);
+  QApplication aplicacion(argc, argv);
+  // Qt adopts the user's locale; numbers the program writes never follow it.
+  std::setlocale(LC_NUMERIC, "C");
+
+  tz::ContextoAplicacion contexto(QCoreApplication::applicationDirPath().toStdString());
+  tz::ConvertidorCFD convertidor(contexto);
+
+  if (!interactivo) {
+    contexto.PreviewSinPantallaEsError();
+    return tz::EjecutaLineaDeComandos(parametros, convertidor, std::cerr);
   }
-  std::printf("Document: %s\n", shown.c_str());
-  std::printf("Generation: %s\n", name);
-  std::printf("Version: %s\n", f.version.c_str());
-  std::printf("Serie: %s\n", f.serie.c_str());
-  std::printf("Folio: %s\n", f.folio.c_str());
-  std::printf("Emisor Rfc: %s\n", f.emisor.c_str());
-  std::printf("Receptor Rfc: %s\n", f.receptor.c_str());
-  std::printf("Total: %s\n", f.total.c_str());
-  std::fprintf(stderr, "tezmora: the document loads, but printing it (PDF, preview, printer) is not built yet\n");
-  return 3;
+
+  // Tezmora.bat goes to the current folder, under its bare name.
+  tz::TForm1 ventana(convertidor, {});
+  contexto.mensajes().Muestra = [&ventana](const std::string& texto) {
+    QString t = QString::fromStdString(texto);
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QMessageBox::critical(&ventana, QStringLiteral("Error"), t, QMessageBox::Abort);
+  };
+  ventana.show();
+  return aplicacion.exec();
 }

@@ -1,0 +1,58 @@
+#include "app/context.h"
+
+#include <QGuiApplication>
+
+#include <cstdlib>
+#include <exception>
+
+#include "app/modulos_programa.h"
+#include "app/pipeline.h"
+#include "cfd/texto.h"
+
+namespace tz {
+
+ContextoAplicacion::ContextoAplicacion(std::filesystem::path carpetaPrograma,
+                                       std::unique_ptr<ModulosDeReporte> modulos)
+    : carpeta_(std::move(carpetaPrograma)),
+      catalogo_(Catalogo::enCarpeta(carpeta_)),
+      modulos_(modulos ? std::move(modulos) : std::make_unique<ModulosDelPrograma>(*this)) {}
+
+ContextoAplicacion::~ContextoAplicacion() = default;
+
+void ContextoAplicacion::PreviewSinPantallaEsError() {
+  const char* apagado = std::getenv("TEZMORA_NO_PREVIEW");
+  if (apagado && *apagado && std::string(apagado) != "0") return;
+  const QString plataforma = QGuiApplication::platformName();
+  if (plataforma != QLatin1String("offscreen") && plataforma != QLatin1String("minimal")) return;
+  for (engine::QtEngine* m : {&motorCFD_, &motorCFD33_, &motorCFD40_})
+    m->setPreviewHandler([](const engine::Document&) {
+      throw report::OutputError(
+          "there is no display to show the preview on (destino=file writes a PDF instead)");
+    });
+}
+
+std::string ContextoAplicacion::CondicionesDeVenta() const {
+  std::string ignorado;  // a missing file simply means no sales conditions
+  return LeeArchivoTexto((carpeta_ / kCondicionesDeVenta).string(), &ignorado);
+}
+
+ResultadoConversion ConvertidorCFD::Convierte(const PeticionDeConversion& p) {
+  try {
+    const std::string condiciones = contexto_.CondicionesDeVenta();
+    std::string general = p.RepFName, nomina, pagos;
+    if (general.empty()) {
+      const auto& carpeta = contexto_.CarpetaPrograma();
+      general = (carpeta / kPlantillaGeneral).string();
+      nomina = (carpeta / kPlantillaNomina).string();
+      pagos = (carpeta / kPlantillaPagos).string();
+    }
+    return ConvierteCFD(contexto_.modulos(), p.XMLFName, p.PDFFName, general, {}, {}, {}, {},
+                        nomina, nomina, pagos, pagos, p.LogoFName, condiciones, p.Destino);
+  } catch (const std::exception& e) {
+    return {NombreDelDocumento(p.XMLFName) + ": " + e.what()};
+  } catch (...) {
+    return {NombreDelDocumento(p.XMLFName) + ": the conversion failed for an unknown reason"};
+  }
+}
+
+}  // namespace tz

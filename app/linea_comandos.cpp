@@ -1,0 +1,117 @@
+#include "app/linea_comandos.h"
+
+#include <charconv>
+
+namespace tz {
+namespace {
+
+bool EmpiezaSinMayusculas(std::string_view argumento, std::string_view clave) {
+  if (argumento.size() < clave.size()) return false;
+  for (std::size_t i = 0; i < clave.size(); ++i) {
+    char c = argumento[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != clave[i]) return false;
+  }
+  return true;
+}
+
+// Length in bytes of the UTF-8 sequence starting at `s[i]` and the UTF-16 code units it
+// stands for.  A byte that does not start a well-formed sequence is taken alone, as one
+// unit, so that arguments in another encoding are still passed on byte for byte.
+std::pair<std::size_t, std::size_t> Secuencia(std::string_view s, std::size_t i) {
+  const auto b = static_cast<unsigned char>(s[i]);
+  std::size_t largo = 0;
+  if (b < 0x80) return {1, 1};
+  if (b >= 0xC2 && b <= 0xDF) largo = 2;
+  else if (b >= 0xE0 && b <= 0xEF) largo = 3;
+  else if (b >= 0xF0 && b <= 0xF4) largo = 4;
+  else return {1, 1};
+  if (i + largo > s.size()) return {1, 1};
+  for (std::size_t k = 1; k < largo; ++k)
+    if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return {1, 1};
+  const auto b1 = static_cast<unsigned char>(s[i + 1]);
+  if ((b == 0xE0 && b1 < 0xA0) || (b == 0xED && b1 >= 0xA0) || (b == 0xF0 && b1 < 0x90) ||
+      (b == 0xF4 && b1 >= 0x90))
+    return {1, 1};
+  return {largo, largo == 4 ? 2 : 1};
+}
+
+}  // namespace
+
+std::string CortaUtf16(std::string_view texto, std::size_t unidades) {
+  std::size_t i = 0, usadas = 0;
+  while (i < texto.size()) {
+    const auto [bytes, u] = Secuencia(texto, i);
+    if (usadas + u > unidades) break;
+    usadas += u;
+    i += bytes;
+  }
+  return std::string(texto.substr(0, i));
+}
+
+TCmdLineParam LeeParametros(const std::vector<std::string>& argumentos) {
+  TCmdLineParam p;
+  struct Clave {
+    std::string_view nombre;
+    std::string TCmdLineParam::*campo;
+  };
+  static constexpr Clave kClaves[] = {
+      {"xml=", &TCmdLineParam::XMLFName},     {"pdf=", &TCmdLineParam::PDFFName},
+      {"reporte=", &TCmdLineParam::RepFName}, {"logo=", &TCmdLineParam::LogoFName},
+      {"destino=", &TCmdLineParam::TipoDestino}, {"copias=", &TCmdLineParam::Copias},
+  };
+  for (const std::string& a : argumentos) {
+    for (const Clave& c : kClaves) {
+      if (EmpiezaSinMayusculas(a, c.nombre)) {
+        p.*c.campo = CortaUtf16(std::string_view(a).substr(c.nombre.size()), kLongitudMaximaDeValor);
+        break;
+      }
+    }
+  }
+  return p;
+}
+
+int NumeroDeCopias(std::string_view texto) {
+  auto blanco = [](char c) { return c == ' ' || c == '\t'; };
+  while (!texto.empty() && blanco(texto.front())) texto.remove_prefix(1);
+  while (!texto.empty() && blanco(texto.back())) texto.remove_suffix(1);
+  if (!texto.empty() && texto.front() == '+') {
+    texto.remove_prefix(1);
+    if (texto.empty() || texto.front() == '-' || texto.front() == '+') return 1;
+  }
+  int n = 0;
+  const char* fin = texto.data() + texto.size();
+  const auto [p, ec] = std::from_chars(texto.data(), fin, n);
+  if (ec != std::errc() || p != fin) return 1;
+  return n;
+}
+
+std::string TextoDeAyuda() {
+  return
+      "Usage: tezmora [xml=DOCUMENT] [pdf=FILE] [reporte=TEMPLATE] [logo=IMAGE]\n"
+      "               [destino=file|preview|printer] [copias=N]\n"
+      "       tezmora --help | --version\n"
+      "\n"
+      "Prints a CFD/CFDI (versions 2.0 to 4.0) through a report template to a PDF file,\n"
+      "the on-screen preview or a printer.  Without arguments the window opens.\n"
+      "\n"
+      "  xml=DOCUMENT      the CFD/CFDI XML file\n"
+      "  pdf=FILE          the PDF to write (destino=file), or the printer's name\n"
+      "                    (destino=printer; empty or unknown: the default printer)\n"
+      "  reporte=TEMPLATE  the report template; without it the shipped templates in\n"
+      "                    the program folder are used: factura.xml, nomina.xml for\n"
+      "                    payroll and pagos.xml for payment receipts\n"
+      "  logo=IMAGE        the logo printed on the form\n"
+      "  destino=WORD      file, preview or printer, in lower case; anything else\n"
+      "                    is the preview\n"
+      "  copias=N          copies to print (destino=printer only); not a number: 1\n"
+      "\n"
+      "Keys may be written in any letter case; values are used as typed, at most 255\n"
+      "characters.  CondicionesDeVenta.txt in the program folder, when present, gives\n"
+      "the sales conditions printed on the form.\n"
+      "\n"
+      "Exit status: 0 when the output was produced, 1 when a conversion failed (the\n"
+      "reason is printed on standard error), 2 when there was nothing to do.\n";
+}
+
+}  // namespace tz

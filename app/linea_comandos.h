@@ -1,0 +1,40 @@
+#pragma once
+// The command line: xml= pdf= reporte= logo= destino= copias=.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/destino.h"
+
+namespace tz {
+
+// Values of the command line as typed; every one is at most 255 UTF-16 code units.
+struct TCmdLineParam {
+  std::string XMLFName;
+  std::string PDFFName;
+  std::string RepFName;
+  std::string LogoFName;
+  std::string TipoDestino;
+  std::string Copias;
+};
+
+inline constexpr std::size_t kLongitudMaximaDeValor = 255;
+
+// Keys are recognised in any letter case (ASCII), values are kept as typed and cut at
+// kLongitudMaximaDeValor UTF-16 code units; a later argument with the same key replaces
+// an earlier one, and arguments without a known key are ignored.
+TCmdLineParam LeeParametros(const std::vector<std::string>& argumentos);
+
+// The first `unidades` UTF-16 code units of a UTF-8 text, never splitting a character:
+// a character whose second half would fall beyond the limit is left out whole.
+std::string CortaUtf16(std::string_view texto, std::size_t unidades);
+
+// The number of copies a copias= text (or the copies edit) asks for: a decimal integer,
+// optionally signed and surrounded by blanks; anything else counts as 1.  Zero and
+// negative counts are returned as they are (they mean no conversion).
+int NumeroDeCopias(std::string_view texto);
+
+// What --help prints.
+std::string TextoDeAyuda();
+
+}  // namespace tz

@@ -1,0 +1,189 @@
+// The built program on the command line: exit statuses and the one line it prints for
+// each kind of failure.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "../util/corpus_path.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kPrograma = TEZMORA_BIN_DIR "/tezmora";
+const std::string kDatos = TEZMORA_TEST_DATA "/app/";
+
+struct Salida {
+  int codigo = -1;
+  std::string out, err;
+};
+
+std::string Comillas(const std::string& s) {
+  std::string r = "'";
+  for (char c : s) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return r + "'";
+}
+
+std::string Lee(const fs::path& f) {
+  std::ifstream in(f, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class Programa : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(kPrograma)) GTEST_SKIP() << "program not built";
+    dir = fs::temp_directory_path() /
+          ("tz_programa_" + std::to_string(::getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir);
+  }
+  void TearDown() override {
+    if (!dir.empty()) fs::remove_all(dir);
+  }
+
+  // Runs the program in `dir` with the preview window suppressed.
+  Salida Corre(const std::vector<std::string>& args, const std::string& entorno = "TEZMORA_NO_PREVIEW=1") {
+    // Appended piecewise: GCC 12 sees a false overlap in "literal" + std::string&&.
+    std::string cmd = "cd ";
+    cmd.append(Comillas(dir.string())).append(" && env ").append(entorno).append(" ").append(Comillas(kPrograma));
+    for (const std::string& a : args) cmd.append(" ").append(Comillas(a));
+    cmd.append(" >").append(Comillas((dir / "out.txt").string()));
+    cmd.append(" 2>").append(Comillas((dir / "err.txt").string()));
+    const int estado = std::system(cmd.c_str());
+    Salida s;
+    s.codigo = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+    s.out = Lee(dir / "out.txt");
+    s.err = Lee(dir / "err.txt");
+    return s;
+  }
+
+  fs::path dir;
+};
+
+TEST_F(Programa, VersionAndHelp) {
+  Salida s = Corre({"--version"});
+  EXPECT_EQ(s.codigo, 0);
+  EXPECT_EQ(s.out, "Tezmora 2.0.231210\n");
+  s = Corre({"xml=x.xml", "--help"});
+  EXPECT_EQ(s.codigo, 0);
+  for (const char* clave : {"xml=", "pdf=", "reporte=", "logo=", "destino=", "copias="})
+    EXPECT_NE(s.out.find(clave), std::string::npos) << clave;
+  EXPECT_EQ(s.err, "");
+}
+
+TEST_F(Programa, EachFailureIsOneLineNamingTheFileAndTheReason) {
+  const std::string plantilla = (dir / "plantilla.xml").string();
+  std::ofstream(plantilla) << "<template/>";
+  struct Caso {
+    std::vector<std::string> args;
+    std::string linea;  // the start of the line
+  };
+  const Caso casos[] = {
+      {{"xml=/no/such/folder/f.xml"}, "tezmora: /no/such/folder/f.xml: file not found\n"},
+      {{"xml=" + kDatos + "mal_formado.xml"},
+       "tezmora: " + kDatos + "mal_formado.xml: not well-formed XML at line 4, column 3"},
+      {{"xml=" + kDatos + "version10.xml"},
+       "tezmora: " + kDatos + "version10.xml: unknown version \"1.0\"\n"},
+      {{"xml=" + kDatos + "sin_comprobante.xml"},
+       "tezmora: " + kDatos + "sin_comprobante.xml: not a CFD/CFDI"},
+      {{"xml=" + kDatos + "cfdi40_espacio_de_nombres_3.xml"},
+       "tezmora: " + kDatos + "cfdi40_espacio_de_nombres_3.xml: the root element is \"cfdi:Comprobante\" "
+       "in namespace \"http://www.sat.gob.mx/cfd/3\", not \"Comprobante\" in namespace "
+       "\"http://www.sat.gob.mx/cfd/4\"\n"},
+      {{"xml=" + kDatos + "cfd20.xml", "reporte=/no/such/plantilla.xml"},
+       "tezmora: /no/such/plantilla.xml: template not found\n"},
+      // Until its report module is built in, a 2.0 document fails plainly.
+      {{"xml=" + kDatos + "cfd20.xml", "reporte=" + plantilla, "destino=file", "pdf=x.pdf"},
+       "tezmora: " + kDatos + "cfd20.xml: printing CFD 2.0 documents is not supported yet\n"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const Salida s = Corre(c.args);
+    EXPECT_EQ(s.codigo, 1);
+    EXPECT_EQ(s.err.substr(0, c.linea.size()), c.linea) << s.err;
+    EXPECT_EQ(std::count(s.err.begin(), s.err.end(), '\n'), 1) << s.err;
+    EXPECT_EQ(s.out, "");
+  }
+  EXPECT_FALSE(fs::exists(dir / "x.pdf"));
+}
+
+TEST_F(Programa, KeysInAnyCaseAndValuesCutAt255) {
+  Salida s = Corre({"XML=/No/Such/Folder/A.xml"});
+  EXPECT_EQ(s.codigo, 1);
+  EXPECT_EQ(s.err, "tezmora: /No/Such/Folder/A.xml: file not found\n");
+
+  const std::string largo = "/no/such/" + std::string(291, 'a');  // 300 characters
+  s = Corre({"xml=" + largo});
+  EXPECT_EQ(s.codigo, 1);
+  EXPECT_EQ(s.err, "tezmora: " + largo.substr(0, 255) + ": file not found\n");
+}
+
+TEST_F(Programa, NothingToDoIsNotSuccess) {
+  Salida s = Corre({"pdf=a.pdf"});
+  EXPECT_EQ(s.codigo, 2);
+  EXPECT_NE(s.err.find("xml="), std::string::npos) << s.err;
+  for (const char* copias : {"copias=0", "copias=-2"}) {
+    s = Corre({"xml=" + kDatos + "cfdi40.xml", "destino=printer", copias});
+    EXPECT_EQ(s.codigo, 2) << copias;
+    EXPECT_NE(s.err.find("no copies to print"), std::string::npos) << s.err;
+  }
+}
+
+TEST_F(Programa, WindowWithoutDisplayIsRefusedPlainly) {
+  const Salida s = Corre({}, "-u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM");
+  EXPECT_EQ(s.codigo, 1);
+  EXPECT_NE(s.err.find("no display"), std::string::npos) << s.err;
+}
+
+TEST_F(Programa, NoBatchFileOnTheCommandLine) {
+  Corre({"xml=" + kDatos + "cfdi40.xml", "destino=file", "pdf=a.pdf"});
+  EXPECT_FALSE(fs::exists(dir / "Tezmora.bat"));
+}
+
+// A real 4.0 document to PDF, with the shipped templates and with one given.
+TEST_F(Programa, Corpus40ToPdf) {
+  const fs::path muestra = corpusDir() / "cfdiutils__assets__cfdi40-real.xml";
+  if (!fs::exists(muestra)) GTEST_SKIP() << "corpus not available";
+  const std::string pdf = (dir / "a.pdf").string();
+  Salida s = Corre({"xml=" + muestra.string(), "destino=file", "pdf=" + pdf});
+  if (s.err.find("not supported yet") != std::string::npos)
+    GTEST_SKIP() << "CFDI 4.0 report module not built in: " << s.err;
+  EXPECT_EQ(s.codigo, 0) << s.err;
+  EXPECT_EQ(Lee(pdf).substr(0, 5), "%PDF-");
+
+  fs::remove(pdf);
+  s = Corre({"xml=" + muestra.string(), "destino=file", "pdf=" + pdf,
+             "reporte=" TEZMORA_BIN_DIR "/factura.xml"});
+  EXPECT_EQ(s.codigo, 0) << s.err;
+  EXPECT_EQ(Lee(pdf).substr(0, 5), "%PDF-");
+
+  // A PDF in a folder that does not exist: the failure names the document and the PDF.
+  s = Corre({"xml=" + muestra.string(), "destino=file", "pdf=/no/such/folder/a.pdf"});
+  EXPECT_EQ(s.codigo, 1);
+  EXPECT_EQ(s.err.rfind("tezmora: " + muestra.string() + ": ", 0), 0u) << s.err;
+  EXPECT_NE(s.err.find("/no/such/folder/a.pdf"), std::string::npos) << s.err;
+  EXPECT_EQ(std::count(s.err.begin(), s.err.end(), '\n'), 1) << s.err;
+
+  // A wrongly cased destination word is the preview: here the engine's note that it kept
+  // the window closed, and success.
+  fs::remove(pdf);
+  s = Corre({"xml=" + muestra.string(), "destino=PRINTER", "pdf=" + pdf});
+  EXPECT_EQ(s.codigo, 0) << s.err;
+  EXPECT_NE(s.err.find("preview window not shown"), std::string::npos) << s.err;
+  EXPECT_FALSE(fs::exists(pdf));
+
+  // Without the deliberate switch, a preview nobody can see is a failure.
+  s = Corre({"xml=" + muestra.string(), "destino=preview"}, "-u TEZMORA_NO_PREVIEW QT_QPA_PLATFORM=offscreen");
+  EXPECT_EQ(s.codigo, 1);
+  EXPECT_NE(s.err.find("no display to show the preview"), std::string::npos) << s.err;
+}
+
+}  // namespace
