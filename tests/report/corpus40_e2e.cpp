@@ -60,7 +60,7 @@ std::string Ejecuta(const std::string& cmd) {
 }
 
 bool Tiene(const char* programa) {
-  return std::system((std::string("command -v ") + programa + " >/dev/null 2>&1").c_str()) == 0;
+  return std::system(std::string("command -v ").append(programa).append(" >/dev/null 2>&1").c_str()) == 0;
 }
 
 // The text without blanks, so that values wrapped over lines still match.
@@ -71,17 +71,25 @@ std::string SinBlancos(const std::string& t) {
   return out;
 }
 
-std::string TextoCompacto(const std::string& pdf) { return SinBlancos(Ejecuta("pdftotext -q " + Comilla(pdf) + " -")); }
+std::string TextoCompacto(const std::string& pdf) {
+  return SinBlancos(Ejecuta(std::string("pdftotext -q ").append(Comilla(pdf)).append(" -")));
+}
 
 // What zbarimg reads on the pages (all when `pagina` is 0) rendered at 200 dpi.
 std::string QRsDePagina(const std::string& pdf, const QTemporaryDir& dir, int pagina) {
   const std::string base = dir.path().toStdString() + "/pagina";
-  const std::string rango = pagina > 0 ? "-f " + std::to_string(pagina) + " -l " + std::to_string(pagina) + " " : "";
-  Ejecuta("pdftoppm -r 200 " + rango + "-png " + Comilla(pdf) + " " + Comilla(base));
+  // Built piecewise: GCC 12 warns falsely (-Wrestrict) on "literal" + std::string temporaries.
+  std::string cmd = "pdftoppm -r 200 ";
+  if (pagina > 0) {
+    const std::string n = std::to_string(pagina);
+    cmd.append("-f ").append(n).append(" -l ").append(n).append(" ");
+  }
+  cmd.append("-png ").append(Comilla(pdf)).append(" ").append(Comilla(base));
+  Ejecuta(cmd);
   std::string pngs;
   for (const auto& e : fs::directory_iterator(dir.path().toStdString()))
-    if (e.path().extension() == ".png") pngs += " " + Comilla(e.path().string());
-  const std::string out = pngs.empty() ? std::string() : Ejecuta("zbarimg -q --raw" + pngs + " 2>/dev/null");
+    if (e.path().extension() == ".png") pngs.append(" ").append(Comilla(e.path().string()));
+  const std::string out = pngs.empty() ? std::string() : Ejecuta(std::string("zbarimg -q --raw").append(pngs).append(" 2>/dev/null"));
   for (const auto& e : fs::directory_iterator(dir.path().toStdString()))
     if (e.path().extension() == ".png") fs::remove(e.path());
   return out;

@@ -1,0 +1,20 @@
+// The user-message sink of unattended runs.
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "report/mensajes.h"
+
+namespace tz {
+namespace {
+
+TEST(MensajesEnConsola, OneLinePerTextWithTheStreamsLineBreaks) {
+  std::ostringstream salida;
+  MensajesEnConsola mensajes(salida);
+  mensajes.Error("No se encontro la plantilla\r\n/tmp/x.xml");
+  mensajes.Error("otro");
+  EXPECT_EQ(salida.str(), "No se encontro la plantilla\n/tmp/x.xml\notro\n");
+}
+
+}  // namespace
+}  // namespace tz
