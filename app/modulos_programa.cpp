@@ -5,9 +5,7 @@
 #include "cfd/cfd33.h"
 #include "cfd/cfd40.h"
 
-#ifdef TZ_PDFUNIT40
 #include "report/pdfunit40.h"
-#endif
 
 namespace tz {
 namespace {
@@ -25,14 +23,10 @@ const char* NombreDeGeneracion(TCFD::TVersion v) {
 }  // namespace
 
 struct ModulosDelPrograma::Modulos {
-#ifdef TZ_PDFUNIT40
   explicit Modulos(ContextoAplicacion& c)
       : PDFUnit40(c.motorCFD40(), c.catalogo(), c.codigoDeBarras(), c.addendaGenerica(),
                   c.mensajes()) {}
   TPDFUnit40 PDFUnit40;
-#else
-  explicit Modulos(ContextoAplicacion&) {}
-#endif
 };
 
 ModulosDelPrograma::ModulosDelPrograma(ContextoAplicacion& contexto)
@@ -54,15 +48,9 @@ void ModulosDelPrograma::ExportaPDF(TCFD33&, const std::string&, const std::stri
 void ModulosDelPrograma::ExportaPDF(TCFD40& CFD, const std::string& PDFFName_or_PrinterName,
                                     const std::string& RepFName, const std::string& LogoFName,
                                     const std::string& CondicionesVenta, TDestino Destino) {
-#ifdef TZ_PDFUNIT40
   // The module declares the same three values under its own type.
   m_->PDFUnit40.ExportaPDF(CFD, PDFFName_or_PrinterName, RepFName, LogoFName, CondicionesVenta,
                            static_cast<TDestino40>(static_cast<int>(Destino)));
-#else
-  (void)CFD, (void)PDFFName_or_PrinterName, (void)RepFName, (void)LogoFName,
-      (void)CondicionesVenta, (void)Destino;
-  throw ModuloNoDisponible("printing CFDI 4.0 documents is not supported yet");
-#endif
 }
 
 }  // namespace tz

@@ -154,8 +154,6 @@ TEST_F(Programa, Corpus40ToPdf) {
   if (!fs::exists(muestra)) GTEST_SKIP() << "corpus not available";
   const std::string pdf = (dir / "a.pdf").string();
   Salida s = Corre({"xml=" + muestra.string(), "destino=file", "pdf=" + pdf});
-  if (s.err.find("not supported yet") != std::string::npos)
-    GTEST_SKIP() << "CFDI 4.0 report module not built in: " << s.err;
   EXPECT_EQ(s.codigo, 0) << s.err;
   EXPECT_EQ(Lee(pdf).substr(0, 5), "%PDF-");
 

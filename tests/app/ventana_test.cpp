@@ -213,8 +213,6 @@ TEST_F(Ventana, RunToPdfWithTheShippedTemplates) {
   f.Edit1->setText(TEZMORA_TEST_DATA "/app/cfdi40.xml");
   f.Edit2->setText(QString::fromStdString(pdf.string()));
   f.Button5->click();
-  if (f.ErrorLabel->toolTip().contains("not supported yet"))
-    GTEST_SKIP() << "CFDI 4.0 report module not built in";
   EXPECT_TRUE(f.ErrorLabel->isHidden()) << f.ErrorLabel->toolTip().toStdString();
   EXPECT_EQ(Lee(pdf).substr(0, 5), "%PDF-");
   EXPECT_TRUE(f.BatLabel->isVisible());
