@@ -549,9 +549,21 @@ class Layout {
   static double contentWidth(const Page& p) {
     return p.sizePoints().width() - p.marginLeft - p.marginRight;
   }
-  double bodyTop() const { return page_->marginTop + page_->header.height; }
+  double bodyTop() const { return page_->marginTop + headerHeight_; }
   double bodyBottom() const {
-    return page_->sizePoints().height() - page_->marginBottom - page_->footer.height;
+    return page_->sizePoints().height() - page_->marginBottom - footerHeight_;
+  }
+
+  // A page header or footer keeps the same height on every sheet: the declared one, or
+  // down to its lowest element that this run shows.  Its texts do not push anything.
+  double stripHeight(const Section& s) const {
+    Scope scope;
+    scope.params = req_.params;
+    double h = s.height;
+    for (const Element& e : s.elements)
+      if (!e.fillHeight && !e.condition.always() && scope.shown(e.condition))
+        h = std::max(h, e.y + e.h);
+    return h;
   }
 
   void newPage() {
@@ -600,6 +612,8 @@ class Layout {
 
   void flowPage(const Page& p) {
     page_ = &p;
+    headerHeight_ = stripHeight(p.header);
+    footerHeight_ = stripHeight(p.footer);
     repeatHeader_ = nullptr;
     newPage();
     Scope scope;
@@ -706,7 +720,7 @@ class Layout {
       pp.body.shrink_to_fit();
       if (!p.footer.elements.empty() || p.footer.fill.isValid()) {
         Fragment f = layoutSection(p.footer, p, scope);
-        const double top = p.sizePoints().height() - p.marginBottom - p.footer.height;
+        const double top = p.sizePoints().height() - p.marginBottom - stripHeight(p.footer);
         for (Item& it : f.items) {
           translate(it, p.marginLeft, top);
           out.items.push_back(std::move(it));
@@ -722,6 +736,8 @@ class Layout {
   std::vector<PhysicalPage> pages_;
   const Page* page_ = nullptr;
   const Fragment* repeatHeader_ = nullptr;
+  double headerHeight_ = 0;
+  double footerHeight_ = 0;
   double y_ = 0;
   double fresh_ = 0;  // the cursor right after a page's repeated parts
 };

@@ -338,8 +338,9 @@ class Parser {
         unknownElement(c, "page", "header, footer, block, band");
       }
     }
-    const double bodyHeight = size.height() - p.marginTop - p.marginBottom - p.header.height -
-                              p.footer.height;
+    // Checked with every element of the header and footer shown, the tallest they can be.
+    const double bodyHeight = size.height() - p.marginTop - p.marginBottom -
+                              tallest(p.header) - tallest(p.footer);
     if (bodyHeight < 36) fail(n, "the page header and footer leave no room for the body");
     checkNames(p);
     return p;
@@ -397,10 +398,19 @@ class Parser {
       if (c.type() != pugi::node_element) continue;
       sec.elements.push_back(readElement(c, s));
     }
+    // Elements shown only under a condition count when the report runs and the values
+    // are known: a hidden one must not make its section taller.
     for (const Element& e : sec.elements) {
-      if (!e.fillHeight) sec.height = std::max(sec.height, e.y + e.h);
+      if (!e.fillHeight && e.condition.always()) sec.height = std::max(sec.height, e.y + e.h);
     }
     return sec;
+  }
+
+  static double tallest(const Section& s) {
+    double h = s.height;
+    for (const Element& e : s.elements)
+      if (!e.fillHeight) h = std::max(h, e.y + e.h);
+    return h;
   }
 
   static bool isBlank(const char* s) {

@@ -79,6 +79,8 @@ struct Element {
 struct Section {
   int line = 0;
   Condition condition;
+  // The declared height, or the bottom of the lowest element shown in every run; elements
+  // under if/unless add their room only when the report runs and shows them.
   double height = 0;
   bool breakBefore = false;
   QColor fill;            // background of the whole section

@@ -155,6 +155,51 @@ TEST_F(LayoutTest, VisibilityFollowsEmptyAndNonEmptyParameters) {
   EXPECT_DOUBLE_EQ(find(pesos, 0, "FIN")->top, find(usd, 0, "FIN")->top);
 }
 
+TEST_F(LayoutTest, HiddenElementsTakeNoRoomInBlocksRowsHeadersAndFooters) {
+  // A hidden element far down must not make its block, row, page header or footer taller;
+  // shown, it does.
+  TableSource src({{"Descripcion", ColumnType::String, 10, "", ""}, {"Extra", ColumnType::String, 10, "", ""}},
+                  {{"uno", ""}, {"dos", "x"}, {"tres", ""}});
+  engine.registerRowSource("conn", &src);
+  engine.open(writeFile(dir, "t.xml", R"(<report name="R" units="pt"><dataview name="D" connection="conn"/>
+    <page name="P" margin="0">
+      <header height="10"><text w="50">CAB</text><text y="200" w="50" if="Alto">ALTO</text></header>
+      <footer height="10"><text w="50">PIE</text><rect y="100" w="50" h="10" if="Alto"/></footer>
+      <block height="12"><text w="50">A</text><text y="100" w="50" if="Nada">NADA</text>
+        <line y="300" w="50" h="0" unless="Siempre"/></block>
+      <block height="12"><text w="50">B</text></block>
+      <band dataview="D"><row height="12"><text w="50">{Descripcion}</text><text y="40" w="50" if="Extra">EXTRA</text></row></band>
+      <block height="12"><text w="50">C</text></block>
+    </page></report>)"));
+  engine.setParam("Siempre", "1");
+  const Document hidden = engine.layout();
+  struct Case {
+    const char* text;
+    double top;
+  } cases[] = {{"A", 10}, {"B", 22}, {"uno", 34}, {"dos", 46}};
+  for (const Case& c : cases) {
+    const TextRun* r = find(hidden, 0, c.text);
+    ASSERT_NE(r, nullptr) << c.text;
+    EXPECT_NEAR(r->top, c.top, 0.01) << c.text;
+  }
+  // The row that shows its extra line grows to it; the others keep their height.
+  const TextRun* extra = find(hidden, 0, "EXTRA");
+  ASSERT_NE(extra, nullptr);
+  EXPECT_NEAR(extra->top, 86, 0.01);
+  EXPECT_NEAR(find(hidden, 0, "tres")->top, extra->bottom, 0.01);
+  EXPECT_NEAR(find(hidden, 0, "C")->top, extra->bottom + 12, 0.01);
+  const TextRun* pie = find(hidden, 0, "PIE");
+  ASSERT_NE(pie, nullptr);
+  EXPECT_NEAR(pie->top, hidden.pages[0].size.height() - 10, 0.01);
+
+  engine.setParam("Alto", "si");
+  engine.setParam("Nada", "algo");
+  const Document shown = engine.layout();
+  EXPECT_NEAR(find(shown, 0, "A")->top, 200, 0.01);
+  EXPECT_GE(find(shown, 0, "B")->top, find(shown, 0, "NADA")->bottom - 0.01);
+  EXPECT_NEAR(find(shown, 0, "PIE")->top, shown.pages[0].size.height() - 110, 0.01);
+}
+
 TEST_F(LayoutTest, OverflowModesGrowClipOrShrink) {
   const std::string lorem = "uno dos tres cuatro cinco seis siete ocho nueve diez once doce trece catorce";
   const Document doc = layout(R"(<report name="R" units="pt"><page name="P" margin="0">
