@@ -3,6 +3,7 @@
 #include "engine/rtf.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QTextLayout>
 
@@ -10,6 +11,8 @@
 #include <climits>
 #include <cmath>
 #include <map>
+#include <mutex>
+#include <tuple>
 #include <optional>
 
 namespace tz::engine {
@@ -66,6 +69,36 @@ QFont makeFont(const FontSpec& f) {
   return QFont(font, &pointDevice());
 }
 
+// Vertical metrics of a font in points, unrounded.
+struct VMetrics {
+  double ascent = 0, descent = 0, leading = 0;
+};
+
+// The font engine rounds ascent and descent up to whole device pixels, which at one pixel
+// per point turns the 9.2 pt line of an 8 pt font into 10 pt.  Measured on a very large
+// size of the same face and scaled down, the rounding becomes negligible.
+// Kept across runs: a face's proportions do not change while the program runs.
+VMetrics exactMetrics(const FontSpec& f) {
+  constexpr int kReference = 2048;
+  static std::mutex mutex;
+  static std::map<std::tuple<QString, bool, bool>, VMetrics> perEm;
+  std::lock_guard lock(mutex);
+  auto key = std::make_tuple(f.family, f.bold, f.italic);
+  auto it = perEm.find(key);
+  if (it == perEm.end()) {
+    QFont big(f.family);
+    big.setPixelSize(kReference);
+    big.setBold(f.bold);
+    big.setItalic(f.italic);
+    big.setHintingPreference(QFont::PreferNoHinting);
+    big.setStyleStrategy(QFont::PreferOutline);
+    const QFontMetricsF m(big);
+    it = perEm.emplace(key, VMetrics{m.ascent() / kReference, m.descent() / kReference,
+                                     std::max(0.0, m.leading()) / kReference}).first;
+  }
+  return {it->second.ascent * f.size, it->second.descent * f.size, it->second.leading * f.size};
+}
+
 class Fonts {
  public:
   explicit Fonts(Document& doc) : doc_(doc) {}
@@ -74,13 +107,16 @@ class Fonts {
       if (doc_.fonts[i] == f) return static_cast<int>(i);
     doc_.fonts.push_back(f);
     qfonts_.push_back(makeFont(f));
+    metrics_.push_back(exactMetrics(f));
     return static_cast<int>(doc_.fonts.size() - 1);
   }
   const QFont& font(int i) const { return qfonts_[i]; }
+  const VMetrics& metrics(int i) const { return metrics_[i]; }
 
  private:
   Document& doc_;
   std::vector<QFont> qfonts_;
+  std::vector<VMetrics> metrics_;
 };
 
 // ---- values ------------------------------------------------------------------------------
@@ -188,11 +224,22 @@ Lines layoutLines(const QString& rawText, const std::vector<Span>& spans, Fonts&
     double dx = 0;
     if (align == HAlign::Right) dx = width - natural;
     else if (align == HAlign::Center) dx = (width - natural) / 2;
-    const double baseline = y + line.ascent();
-    const double top = y;
-    const double bottom = y + line.height();
-
     const int end = line.textStart() + line.textLength();
+    // The line's height from the exact metrics of the fonts it uses.
+    VMetrics lm;
+    for (const Span& sp : spans) {
+      if (sp.start + sp.length <= line.textStart() && sp.length > 0) continue;
+      if (sp.start >= end && sp.start > line.textStart()) break;
+      const VMetrics& m = fonts.metrics(sp.font);
+      lm.ascent = std::max(lm.ascent, m.ascent);
+      lm.descent = std::max(lm.descent, m.descent);
+      lm.leading = std::max(lm.leading, m.leading);
+    }
+    const double baseline = y + lm.ascent;
+    const double top = y;
+    const double lineHeight = lm.ascent + lm.descent + lm.leading;
+    const double bottom = y + lineHeight;
+
     int pos = line.textStart();
     while (pos < end) {
       while (spanIndex + 1 < spans.size() && spans[spanIndex].start + spans[spanIndex].length <= pos)
@@ -219,7 +266,7 @@ Lines layoutLines(const QString& rawText, const std::vector<Span>& spans, Fonts&
       out.runs.push_back(std::move(run));
       pos = j;
     }
-    y += line.height() * spacing;
+    y += lineHeight * spacing;
     out.height = std::max(out.height, bottom);
     if (spacing > 1) out.height = y;
   }
@@ -426,8 +473,13 @@ class Layout {
     if (overflow == Overflow::Grow) {
       boxHeight = std::max(e.h, needed);
     } else {
-      // Lines that would cross the box's bottom are not printed.
-      std::erase_if(lines.runs, [&](const TextRun& r) { return r.bottom > innerH + kEps; });
+      // Lines that would cross the box's bottom are not printed, except the first one: a
+      // box a little too low for its font still shows its text, cut at the box.
+      std::erase_if(lines.runs, [&](const TextRun& r) {
+        return r.bottom > innerH + kEps && r.top > kEps;
+      });
+      for (TextRun& r : lines.runs)
+        if (r.bottom > innerH + kEps) r.clip = QRectF(e.x, e.y, e.w, boxHeight);
     }
     const double free = boxHeight - 2 * e.padding - std::min(lines.height, std::max(0.0, innerH));
     double dy = 0;

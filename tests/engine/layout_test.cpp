@@ -200,6 +200,47 @@ TEST_F(LayoutTest, HiddenElementsTakeNoRoomInBlocksRowsHeadersAndFooters) {
   EXPECT_NEAR(find(shown, 0, "PIE")->top, shown.pages[0].size.height() - 110, 0.01);
 }
 
+TEST_F(LayoutTest, LinePitchIsTheFontsOwnFractionalLineSpacing) {
+  // Liberation Sans: ascent 1854, descent 434 and line gap 67 units of 2048.
+  const double ratio = (1854.0 + 434 + 67) / 2048;
+  for (double size : {5.0, 6.0, 7.5, 8.0, 9.0, 11.0}) {
+    const QString sz = QString::number(size);
+    const Document doc = layout((R"(<report name="R" units="pt"><page name="P" margin="0">
+      <block><text w="300" font-size=")" + sz + R"(">uno
+dos
+tres</text></block><block><text w="300">SIGUE</text></block></page></report>)").toStdString());
+    const TextRun* one = find(doc, 0, "uno");
+    const TextRun* three = find(doc, 0, "tres");
+    ASSERT_TRUE(one && three);
+    EXPECT_NEAR(three->top - one->top, 2 * size * ratio, 0.01) << size;
+    EXPECT_NEAR(one->baseline - one->top, size * 1854 / 2048, 0.01) << size;
+    EXPECT_NEAR(find(doc, 0, "SIGUE")->top, 3 * size * ratio, 0.01) << size;
+  }
+}
+
+TEST_F(LayoutTest, AClippedBoxNeverDropsItsOnlyLine) {
+  // 8 pt lines are 9.2 pt: a 3.4 mm box (9.6 pt) holds one; a 2 mm box holds none, and
+  // still prints its first line, cut at the box.
+  struct Case {
+    const char* h;
+    const char* wrap;
+    bool cut;
+  } cases[] = {{"3.4mm", "true", false}, {"3.4mm", "false", false}, {"2mm", "true", true}, {"2mm", "false", true}};
+  for (const Case& c : cases) {
+    const Document doc = layout(std::string(R"(<report name="R"><page name="P" margin="0">
+      <block><text x="10" y="10" w="60" font-size="8" overflow="clip" h=")") + c.h + R"(" wrap=")" + c.wrap +
+                                R"(">Primera linea del texto que no cabe en dos</text></block></page></report>)");
+    const auto r = runs(doc, 0);
+    ASSERT_EQ(r.size(), 1u) << c.h << " " << c.wrap;
+    EXPECT_TRUE(r[0]->text.startsWith("Primera")) << c.h;
+    const double boxTop = 10 * 72 / 25.4;
+    if (c.cut) {
+      EXPECT_FALSE(r[0]->clip.isNull()) << c.h << " " << c.wrap;
+      EXPECT_NEAR(r[0]->clip.bottom(), boxTop + 2 * 72 / 25.4, 0.01);
+    }
+  }
+}
+
 TEST_F(LayoutTest, OverflowModesGrowClipOrShrink) {
   const std::string lorem = "uno dos tres cuatro cinco seis siete ocho nueve diez once doce trece catorce";
   const Document doc = layout(R"(<report name="R" units="pt"><page name="P" margin="0">
