@@ -17,6 +17,12 @@
 
 namespace tz::engine {
 
+// Qt turns a font's point size into a whole number of device pixels, so at one pixel per
+// point a 7.5 pt text would be measured and printed at 8 pt.  Text is therefore measured
+// and drawn with fonts this many times larger, scaled down by the transformation: sizes
+// are exact to 1/100 pt on every device.
+constexpr int kTextScale = 100;
+
 // One line (or the part of a line in one style) of text, drawn at its baseline.
 struct TextRun {
   double x = 0;

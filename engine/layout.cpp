@@ -27,9 +27,9 @@ constexpr char16_t kPageNumberMark = 0xE001;
 constexpr char16_t kPageCountMark = 0xE000;
 constexpr double kEps = 0.01;
 
-// Measures text at 72 dots per inch, so one device unit is one point whatever the output
-// device is.  Together with unhinted fonts this makes the layout identical for the PDF,
-// the preview and the printer.
+// Measures text at kTextScale device units per point, whatever the output device is.
+// Together with unhinted fonts this makes the layout identical for the PDF, the preview
+// and the printer.
 class PointDevice : public QPaintDevice {
  public:
   QPaintEngine* paintEngine() const override { return nullptr; }
@@ -38,13 +38,13 @@ class PointDevice : public QPaintDevice {
   int metric(PaintDeviceMetric m) const override {
     switch (m) {
       case PdmWidth:
-      case PdmHeight: return 14400;
+      case PdmHeight: return 14400 * kTextScale;
       case PdmWidthMM:
       case PdmHeightMM: return 5080;
       case PdmDpiX:
       case PdmDpiY:
       case PdmPhysicalDpiX:
-      case PdmPhysicalDpiY: return 72;
+      case PdmPhysicalDpiY: return 72 * kTextScale;
       case PdmDepth: return 32;
       case PdmNumColors: return INT_MAX;
       case PdmDevicePixelRatio: return 1;
@@ -167,6 +167,7 @@ struct Span {
 struct Lines {
   std::vector<TextRun> runs;  // y relative to the top of the text
   double height = 0;
+  double width = 0;           // of the widest line
 };
 
 // Line breaks of every convention become Unicode line separators, which QTextLayout
@@ -194,10 +195,12 @@ Lines layoutLines(const QString& rawText, const std::vector<Span>& spans, Fonts&
   if (rawText.isEmpty()) return out;
   const QString text = normalizeBreaks(rawText);
   const QFont& base = fonts.font(spans.front().font);
+  // Device units of the layout are 1/kTextScale pt.
+  constexpr double k = kTextScale;
   QTextLayout layout(text, base, &pointDevice());
   QTextOption opt;
   opt.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-  opt.setTabStopDistance(base.pointSizeF() * 4);
+  opt.setTabStopDistance(base.pointSizeF() * 4 * k);
   layout.setTextOption(opt);
   if (spans.size() > 1) {
     QList<QTextLayout::FormatRange> ranges;
@@ -218,9 +221,10 @@ Lines layoutLines(const QString& rawText, const std::vector<Span>& spans, Fonts&
     QTextLine line = layout.createLine();
     if (!line.isValid()) break;
     line.setLeadingIncluded(true);
-    line.setLineWidth(wrap ? std::max(1.0, width) : 1e6);
-    line.setPosition(QPointF(0, y));
-    const double natural = line.naturalTextWidth();
+    line.setLineWidth(wrap ? std::max(1.0, width) * k : 1e9);
+    line.setPosition(QPointF(0, y * k));
+    const double natural = line.naturalTextWidth() / k;
+    out.width = std::max(out.width, natural);
     double dx = 0;
     if (align == HAlign::Right) dx = width - natural;
     else if (align == HAlign::Center) dx = (width - natural) / 2;
@@ -255,7 +259,7 @@ Lines layoutLines(const QString& rawText, const std::vector<Span>& spans, Fonts&
       int j = pos;
       while (j < stop && text[j] != '\t' && text[j] != QChar::LineSeparator) ++j;
       TextRun run;
-      run.x = dx + line.cursorToX(pos);
+      run.x = dx + line.cursorToX(pos) / k;
       run.baseline = baseline;
       run.top = top;
       run.bottom = bottom;

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QTransform>
 
 #include <cmath>
 
@@ -24,6 +25,7 @@ class PagePainter {
   void paint(const OutPage& page) {
     p_.save();
     p_.scale(scale_, scale_);
+    points_ = p_.worldTransform();
     p_.setRenderHint(QPainter::Antialiasing, true);
     p_.setRenderHint(QPainter::TextAntialiasing, true);
     p_.setRenderHint(QPainter::LosslessImageRendering, true);
@@ -32,8 +34,10 @@ class PagePainter {
   }
 
  private:
-  // The painter is scaled from points to device units, and QPainter also converts point
-  // sizes with the device resolution; dividing here keeps the two from compounding.
+  // Text is drawn kTextScale times larger under a transformation kTextScale times
+  // smaller (see kTextScale).  QPainter also converts point sizes with the device
+  // resolution while the painter is already scaled from points to device units: dividing
+  // by the resolution keeps the two from compounding.
   const QFont& font(int index, bool underline) {
     const int key = index * 2 + (underline ? 1 : 0);
     auto it = fonts_.find(key);
@@ -41,7 +45,7 @@ class PagePainter {
     const FontSpec& f = doc_.fonts[index];
     QFont font(f.family);
     const double dpi = p_.device()->logicalDpiY();
-    font.setPointSizeF(f.size * 72.0 / dpi);
+    font.setPointSizeF(f.size * kTextScale * 72.0 / dpi);
     font.setBold(f.bold);
     font.setItalic(f.italic);
     font.setUnderline(underline);
@@ -57,9 +61,11 @@ class PagePainter {
       p_.save();
       p_.setClipRect(t.clip, Qt::IntersectClip);
     }
+    p_.setWorldTransform(QTransform(points_).translate(t.x, t.baseline).scale(1.0 / kTextScale, 1.0 / kTextScale));
     p_.setFont(font(t.font, t.underline));
     p_.setPen(t.color);
-    p_.drawText(QPointF(t.x, t.baseline), t.text);
+    p_.drawText(QPointF(0, 0), t.text);
+    p_.setWorldTransform(points_);
     if (clipped) p_.restore();
   }
 
@@ -130,6 +136,7 @@ class PagePainter {
   const Document& doc_;
   QPainter& p_;
   double scale_;
+  QTransform points_;  // the page's transformation: one unit is one point
   QHash<int, QFont> fonts_;
   QHash<QString, QImage> sharp_;
 };

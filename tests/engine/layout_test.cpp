@@ -71,6 +71,19 @@ TEST_F(LayoutTest, MonospaceMetricsAreExactAndRightAlignmentUsesThem) {
   EXPECT_NEAR(r[1]->x, 100 + (200 - 60.205) / 2, 0.05);
 }
 
+TEST_F(LayoutTest, FractionalFontSizesAreMeasuredAtTheirSize) {
+  // Not rounded to whole points: 7.5 pt is not measured as 8 pt, nor 6.4 pt as 6 pt.
+  for (double size : {5.5, 6.4, 7.5, 8.5, 10.0}) {
+    const Document doc = layout((R"(<report name="R" units="pt"><page name="P" margin="0"><block>
+      <text x="0" y="0" w="400" align="right" font-family="DejaVu Sans Mono" font-size=")" +
+                                 QString::number(size) + R"(">0123456789012345678901234567890123456789</text>
+      </block></page></report>)").toStdString());
+    const auto r = runs(doc, 0);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_NEAR(400 - r[0]->x, 40 * size * 1233 / 2048, 0.01) << size;
+  }
+}
+
 TEST_F(LayoutTest, MemoRowsGrowAndPushTheNextRowDown) {
   TableSource src({{"Descripcion", ColumnType::Memo, 1, "", ""}, {"Importe", ColumnType::String, 16, "", ""}},
                   {{"uno", "1.00"}, {"dos\r\nlinea 2\r\nlinea 3\nlinea 4", "2.00"}, {"tres", "3.00"}});
