@@ -200,7 +200,9 @@ Lines layoutLines(const QString& rawText, const std::vector<Span>& spans, Fonts&
   QTextLayout layout(text, base, &pointDevice());
   QTextOption opt;
   opt.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-  opt.setTabStopDistance(base.pointSizeF() * 4 * k);
+  // Qt scales the distance by the device's resolution over 96 dpi: this gives a tab stop
+  // every three font sizes, whatever kTextScale is.
+  opt.setTabStopDistance(base.pointSizeF() * 4);
   layout.setTextOption(opt);
   if (spans.size() > 1) {
     QList<QTextLayout::FormatRange> ranges;
@@ -221,7 +223,7 @@ Lines layoutLines(const QString& rawText, const std::vector<Span>& spans, Fonts&
     QTextLine line = layout.createLine();
     if (!line.isValid()) break;
     line.setLeadingIncluded(true);
-    line.setLineWidth(wrap ? std::max(1.0, width) * k : 1e9);
+    line.setLineWidth(wrap ? std::max(1.0, width) * k : 1e7);
     line.setPosition(QPointF(0, y * k));
     const double natural = line.naturalTextWidth() / k;
     out.width = std::max(out.width, natural);

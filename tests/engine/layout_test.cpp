@@ -84,6 +84,23 @@ TEST_F(LayoutTest, FractionalFontSizesAreMeasuredAtTheirSize) {
   }
 }
 
+TEST_F(LayoutTest, TabsMoveToStopsEveryThreeFontSizes) {
+  engine.open(writeFile(dir, "t.xml", R"(<report name="R" units="pt"><page name="P" margin="0"><block>
+    <text x="5" y="0" w="300" font-size="7">{A}</text><text x="5" y="50" w="300" font-size="7" wrap="false">{A}</text>
+  </block></page></report>)"));
+  engine.setParam("A", "Dias : 2\tTipo : Dobles\r\nHoras Extra : 4\t\tImporte");
+  const Document doc = engine.layout();
+  std::vector<std::pair<QString, double>> got;
+  for (const TextRun* r : runs(doc, 0)) got.emplace_back(r->text, r->x);
+  const std::vector<std::pair<QString, double>> want = {{"Dias : 2", 5}, {"Tipo : Dobles", 5 + 42},
+                                                        {"Horas Extra : 4", 5}, {"Importe", 5 + 84}};
+  ASSERT_EQ(got.size(), 2 * want.size());
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].first, want[i % want.size()].first);
+    EXPECT_NEAR(got[i].second, want[i % want.size()].second, 0.01) << got[i].first.toStdString();
+  }
+}
+
 TEST_F(LayoutTest, MemoRowsGrowAndPushTheNextRowDown) {
   TableSource src({{"Descripcion", ColumnType::Memo, 1, "", ""}, {"Importe", ColumnType::String, 16, "", ""}},
                   {{"uno", "1.00"}, {"dos\r\nlinea 2\r\nlinea 3\nlinea 4", "2.00"}, {"tres", "3.00"}});
