@@ -466,13 +466,12 @@ class Layout {
     const double innerW = std::max(1.0, e.w - 2 * e.padding);
     const double innerH = e.h - 2 * e.padding;
     // Without a height there is nothing to clip or shrink to: the box fits its text.
-    const Overflow overflow = e.h > 0 ? e.overflow : Overflow::Grow;
-    double scale = 1.0;
-    for (;;) {
-      lines = shapeText(e, value, innerW, scale);
-      if (overflow != Overflow::Shrink || lines.height <= innerH + kEps) break;
-      if (e.font.size * scale <= 4.0 || scale <= 0.3) break;
-      scale *= 0.94;
+    Overflow overflow = e.h > 0 ? e.overflow : Overflow::Grow;
+    bool wrap = e.wrap;
+    if (overflow == Overflow::Shrink) {
+      lines = shrinkToFit(e, value, innerW, innerH, overflow, wrap);
+    } else {
+      lines = shapeText(e, value, innerW, 1.0, wrap);
     }
     const double needed = lines.height + 2 * e.padding;
     boxHeight = e.h;
@@ -496,12 +495,47 @@ class Layout {
       r.baseline += e.y + e.padding + dy;
       r.top += e.y + e.padding + dy;
       r.bottom += e.y + e.padding + dy;
-      if (!e.wrap && overflow != Overflow::Grow)
+      if (!wrap && overflow != Overflow::Grow)
         r.clip = QRectF(e.x, e.y, e.w, boxHeight);
     }
   }
 
-  Lines shapeText(const Element& e, const QString& value, double width, double scale) {
+  // The largest font size, in tenths of a point down to the element's minimum, at which
+  // the text fits the box: within its height and, unwrapped, within its width.  When even
+  // the minimum does not fit, the text is wrapped at that size and the box grows (set in
+  // `overflow` and `wrap`): printing it larger than the box beats losing part of it.
+  Lines shrinkToFit(const Element& e, const QString& value, double innerW, double innerH,
+                    Overflow& overflow, bool& wrap) {
+    const auto fits = [&](const Lines& l) {
+      return l.height <= innerH + kEps && l.width <= innerW + kEps;
+    };
+    Lines lines = shapeText(e, value, innerW, 1.0, wrap);
+    if (fits(lines)) return lines;
+    const int full = static_cast<int>(std::lround(e.font.size * 10));
+    int lo = static_cast<int>(std::ceil(std::min(e.minFontSize, e.font.size) * 10 - kEps));
+    const auto scaleOf = [&](int tenths) { return tenths / (e.font.size * 10); };
+    Lines best = shapeText(e, value, innerW, scaleOf(lo), wrap);
+    if (!fits(best)) {
+      const bool wasWrapped = wrap;
+      overflow = Overflow::Grow;
+      wrap = true;
+      return wasWrapped ? best : shapeText(e, value, innerW, scaleOf(lo), true);
+    }
+    int hi = full;
+    while (hi - lo > 1) {
+      const int mid = (lo + hi) / 2;
+      Lines l = shapeText(e, value, innerW, scaleOf(mid), wrap);
+      if (fits(l)) {
+        lo = mid;
+        best = std::move(l);
+      } else {
+        hi = mid;
+      }
+    }
+    return best;
+  }
+
+  Lines shapeText(const Element& e, const QString& value, double width, double scale, bool wrap) {
     std::vector<Span> spans;
     FontSpec base = e.font;
     base.size = e.font.size * scale;
@@ -516,11 +550,11 @@ class Layout {
         spans.push_back(Span{rs.start, rs.length, fonts_.index(fs),
                              rs.color.isValid() ? rs.color : e.color, rs.underline});
       }
-      return layoutLines(rich.text, spans, fonts_, width, e.wrap, e.halign, e.lineSpacing);
+      return layoutLines(rich.text, spans, fonts_, width, wrap, e.halign, e.lineSpacing);
     }
     if (value.isEmpty()) return {};
     spans.push_back(Span{0, static_cast<int>(value.size()), fonts_.index(base), e.color, false});
-    return layoutLines(value, spans, fonts_, width, e.wrap, e.halign, e.lineSpacing);
+    return layoutLines(value, spans, fonts_, width, wrap, e.halign, e.lineSpacing);
   }
 
   void emitElement(const Element& e, double h, Lines& lines, const Page& page,

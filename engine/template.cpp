@@ -434,12 +434,13 @@ class Parser {
       case Element::Kind::Text:
         checkAttributes(n, {"name", "x", "y", "w", "h", "if", "unless", "font-family",
                             "font-size", "bold", "italic", "color", "align", "valign",
-                            "overflow", "wrap", "padding", "line-spacing", "fill", "stroke",
-                            "stroke-width"});
+                            "overflow", "wrap", "min-font-size", "padding", "line-spacing",
+                            "fill", "stroke", "stroke-width"});
         break;
       case Element::Kind::RichText:
         checkAttributes(n, {"name", "x", "y", "w", "h", "if", "unless", "font-family",
-                            "font-size", "font-scale", "color", "overflow", "padding",
+                            "font-size", "font-scale", "color", "overflow", "min-font-size",
+                            "padding",
                             "line-spacing", "fill", "stroke", "stroke-width", "palette"});
         s.family = QStringLiteral("DejaVu Sans Mono");
         break;
@@ -493,6 +494,7 @@ class Parser {
       e.wrap = boolean(n, "wrap", true);
       e.padding = length(n, "padding", 0);
       e.lineSpacing = number(n, "line-spacing", 1.0, 0.5, 4);
+      e.minFontSize = number(n, "min-font-size", 4, 1, 400);
       e.fontScale = number(n, "font-scale", 1.0, 0.1, 10);
       e.text = textContent(n);
       if (e.kind == Element::Kind::RichText) {

@@ -57,6 +57,7 @@ struct Element {
   bool wrap = true;
   double padding = 0;
   double lineSpacing = 1.0;  // factor of the font's natural line height
+  double minFontSize = 4;    // overflow="shrink" goes no smaller (points)
   double fontScale = 1.0;    // rich text: factor applied to the sizes the text asks for
   std::vector<QColor> palette;  // rich text: colours 1, 2, ... for \cf when the text has none
 

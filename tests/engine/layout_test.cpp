@@ -8,6 +8,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <set>
+
 namespace tz::engine::test {
 namespace {
 
@@ -299,6 +302,72 @@ TEST_F(LayoutTest, OverflowModesGrowClipOrShrink) {
   for (const TextRun* r : shrunk) shrunkText += r->text;
   EXPECT_EQ(shrunkText.simplified().remove(' '), QString::fromStdString(lorem).remove(' '));
   EXPECT_LE(shrunk.back()->bottom - shrunk.front()->top, 12.01);
+}
+
+TEST_F(LayoutTest, ShrinkFindsTheLargestFittingSizeAndNeverLosesText) {
+  const std::string name = "COMERCIALIZADORA INTERNACIONAL DEL BAJIO SA DE CV";
+  const std::string lorem = "uno dos tres cuatro cinco seis siete ocho nueve diez once doce trece catorce "
+                            "quince dieciseis diecisiete dieciocho diecinueve veinte";
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* attrs;     // box and wrapping, in points
+    double minSize, maxSize;
+    bool oneLine;
+    bool grows;            // does not fit even at the minimum: the box grows
+  } cases[] = {
+      {"fits as it is", "RFC: CBA010203XY1", R"(w="150" h="12" wrap="false")", 9, 9, true, false},
+      {"one line, narrower font", name, R"(w="150" h="12" wrap="false")", 4.0, 8.9, true, false},
+      {"wrapped into the height", lorem, R"(w="150" h="24")", 4.0, 8.9, false, false},
+      {"minimum given", name, R"(w="150" h="12" wrap="false" min-font-size="6.5")", 6.5, 6.5, false, true},
+      {"too long at the minimum, unwrapped", lorem + " " + lorem, R"(w="60" h="10" wrap="false")", 4, 4, false, true},
+      {"too long at the minimum, wrapped", lorem + " " + lorem, R"(w="60" h="10")", 4, 4, false, true},
+  };
+  for (const Case& c : cases) {
+    const Document doc = layout(std::string(R"(<report name="R" units="pt"><page name="P" margin="0">
+      <block height="5"><text x="10" y="0" font-size="9" overflow="shrink" )") + c.attrs + ">" + c.text +
+                                R"(</text></block><block><text w="50">DESPUES</text></block></page></report>)");
+    const TextRun* after = find(doc, 0, "DESPUES");
+    ASSERT_NE(after, nullptr) << c.what;
+    QString printed;
+    std::set<double> tops;
+    double size = 0, bottom = 0;
+    for (const TextRun* r : runs(doc, 0)) {
+      if (r == after) continue;
+      printed += r->text;
+      tops.insert(r->top);
+      size = doc.fonts[r->font].size;
+      bottom = std::max(bottom, r->bottom);
+      EXPECT_TRUE(r->clip.isNull() || r->clip.contains(QRectF(r->x, r->top, 1, r->bottom - r->top))) << c.what;
+    }
+    EXPECT_EQ(printed.remove(' '), QString::fromStdString(c.text).remove(' ')) << c.what;
+    EXPECT_GE(size, c.minSize - 1e-9) << c.what;
+    EXPECT_LE(size, c.maxSize + 1e-9) << c.what;
+    EXPECT_NEAR(size * 10, std::round(size * 10), 1e-6) << c.what;  // whole tenths of a point
+    if (c.oneLine) {
+      EXPECT_EQ(tops.size(), 1u) << c.what;
+    }
+    const double boxH = QString(c.attrs).contains("h=\"24\"") ? 24 : QString(c.attrs).contains("h=\"10\"") ? 10 : 12;
+    if (c.grows) {
+      EXPECT_GT(bottom, boxH) << c.what;
+      EXPECT_GE(after->top, bottom - 0.01) << c.what;
+    } else {
+      EXPECT_LE(bottom, boxH + 0.01) << c.what;
+      EXPECT_NEAR(after->top, boxH, 0.01) << c.what;
+    }
+  }
+}
+
+TEST_F(LayoutTest, ShrunkOneLineTextIsTheWidestThatFits) {
+  // One tenth of a point larger would not fit the 150 pt box any more.
+  const Document doc = layout(R"(<report name="R" units="pt"><page name="P" margin="0"><block>
+    <text w="150" h="12" wrap="false" overflow="shrink" font-size="9" font-family="DejaVu Sans Mono">COMERCIALIZADORA INTERNACIONAL DEL BAJIO</text>
+  </block></page></report>)");
+  const auto r = runs(doc, 0);
+  ASSERT_EQ(r.size(), 1u);
+  // 40 characters of 1233/2048 em: the size is the largest whole tenth with 40 * 0.602 * size <= 150.
+  const double perPoint = 40 * 1233.0 / 2048;
+  EXPECT_NEAR(doc.fonts[r[0]->font].size, std::floor(150 / perPoint * 10) / 10, 1e-9);
 }
 
 TEST_F(LayoutTest, PageNumbersInTheBodyAreTheFinalOnes) {
