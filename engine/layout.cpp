@@ -190,7 +190,7 @@ QString normalizeBreaks(const QString& s) {
 }
 
 Lines layoutLines(const QString& rawText, const std::vector<Span>& spans, Fonts& fonts,
-                  double width, bool wrap, HAlign align, double spacing) {
+                  double width, Wrap wrap, HAlign align, double spacing) {
   Lines out;
   if (rawText.isEmpty()) return out;
   const QString text = normalizeBreaks(rawText);
@@ -199,7 +199,10 @@ Lines layoutLines(const QString& rawText, const std::vector<Span>& spans, Fonts&
   constexpr double k = kTextScale;
   QTextLayout layout(text, base, &pointDevice());
   QTextOption opt;
-  opt.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+  // Between words, a word longer than the line is still broken at the line's end.
+  opt.setWrapMode(wrap == Wrap::None       ? QTextOption::NoWrap
+                  : wrap == Wrap::Anywhere ? QTextOption::WrapAnywhere
+                                           : QTextOption::WrapAtWordBoundaryOrAnywhere);
   // Qt scales the distance by the device's resolution over 96 dpi: this gives a tab stop
   // every three font sizes, whatever kTextScale is.
   opt.setTabStopDistance(base.pointSizeF() * 4);
@@ -223,7 +226,7 @@ Lines layoutLines(const QString& rawText, const std::vector<Span>& spans, Fonts&
     QTextLine line = layout.createLine();
     if (!line.isValid()) break;
     line.setLeadingIncluded(true);
-    line.setLineWidth(wrap ? std::max(1.0, width) * k : 1e7);
+    line.setLineWidth(wrap != Wrap::None ? std::max(1.0, width) * k : 1e7);
     line.setPosition(QPointF(0, y * k));
     const double natural = line.naturalTextWidth() / k;
     out.width = std::max(out.width, natural);
@@ -467,7 +470,7 @@ class Layout {
     const double innerH = e.h - 2 * e.padding;
     // Without a height there is nothing to clip or shrink to: the box fits its text.
     Overflow overflow = e.h > 0 ? e.overflow : Overflow::Grow;
-    bool wrap = e.wrap;
+    Wrap wrap = e.wrap;
     if (overflow == Overflow::Shrink) {
       lines = shrinkToFit(e, value, innerW, innerH, overflow, wrap);
     } else {
@@ -495,7 +498,7 @@ class Layout {
       r.baseline += e.y + e.padding + dy;
       r.top += e.y + e.padding + dy;
       r.bottom += e.y + e.padding + dy;
-      if (!wrap && overflow != Overflow::Grow)
+      if (wrap == Wrap::None && overflow != Overflow::Grow)
         r.clip = QRectF(e.x, e.y, e.w, boxHeight);
     }
   }
@@ -505,7 +508,7 @@ class Layout {
   // the minimum does not fit, the text is wrapped at that size and the box grows (set in
   // `overflow` and `wrap`): printing it larger than the box beats losing part of it.
   Lines shrinkToFit(const Element& e, const QString& value, double innerW, double innerH,
-                    Overflow& overflow, bool& wrap) {
+                    Overflow& overflow, Wrap& wrap) {
     const auto fits = [&](const Lines& l) {
       return l.height <= innerH + kEps && l.width <= innerW + kEps;
     };
@@ -516,10 +519,10 @@ class Layout {
     const auto scaleOf = [&](int tenths) { return tenths / (e.font.size * 10); };
     Lines best = shapeText(e, value, innerW, scaleOf(lo), wrap);
     if (!fits(best)) {
-      const bool wasWrapped = wrap;
       overflow = Overflow::Grow;
-      wrap = true;
-      return wasWrapped ? best : shapeText(e, value, innerW, scaleOf(lo), true);
+      if (wrap != Wrap::None) return best;
+      wrap = Wrap::Words;
+      return shapeText(e, value, innerW, scaleOf(lo), wrap);
     }
     int hi = full;
     while (hi - lo > 1) {
@@ -535,7 +538,7 @@ class Layout {
     return best;
   }
 
-  Lines shapeText(const Element& e, const QString& value, double width, double scale, bool wrap) {
+  Lines shapeText(const Element& e, const QString& value, double width, double scale, Wrap wrap) {
     std::vector<Span> spans;
     FontSpec base = e.font;
     base.size = e.font.size * scale;

@@ -491,7 +491,9 @@ class Parser {
                         {{"top", VAlign::Top}, {"middle", VAlign::Middle}, {"bottom", VAlign::Bottom}});
       e.overflow = choice(n, "overflow", Overflow::Grow,
                           {{"grow", Overflow::Grow}, {"clip", Overflow::Clip}, {"shrink", Overflow::Shrink}});
-      e.wrap = boolean(n, "wrap", true);
+      e.wrap = choice(n, "wrap", Wrap::Words,
+                      {{"true", Wrap::Words}, {"false", Wrap::None}, {"anywhere", Wrap::Anywhere},
+                       {"yes", Wrap::Words}, {"no", Wrap::None}, {"1", Wrap::Words}, {"0", Wrap::None}});
       e.padding = length(n, "padding", 0);
       e.lineSpacing = number(n, "line-spacing", 1.0, 0.5, 4);
       e.minFontSize = number(n, "min-font-size", 4, 1, 400);

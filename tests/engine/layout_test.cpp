@@ -370,6 +370,41 @@ TEST_F(LayoutTest, ShrunkOneLineTextIsTheWidestThatFits) {
   EXPECT_NEAR(doc.fonts[r[0]->font].size, std::floor(150 / perPoint * 10) / 10, 1e-9);
 }
 
+TEST_F(LayoutTest, LongTokensBreakAtTheBoxEdgeAndAnywhereFillsEveryLine) {
+  // DejaVu Sans Mono at 10 pt: 6.02 pt a character, so a 120 pt box holds 19 of them.
+  const int perLine = static_cast<int>(120 / (10 * 1233.0 / 2048));
+  std::string seal;  // base64 with the '/' and '+' where word wrapping may break
+  for (int i = 0; seal.size() < 170; ++i) seal += "Ab3x" + std::string(i % 3 == 0 ? "/" : "+") + "Kq9Zt0";
+  struct Case {
+    const char* wrap;
+    std::string text;
+    bool full;  // every line but the last holds perLine characters
+  } cases[] = {
+      {"anywhere", seal, true},
+      {"anywhere", "SELLO: " + seal, true},
+      {"true", std::string(150, 'Q'), true},        // no break opportunity at all
+      {"true", "SELLO: " + seal, false},            // at '/' and '+', never past the edge
+      {"true", "uno " + std::string(60, 'W') + " dos", false},
+  };
+  for (const Case& c : cases) {
+    const Document doc = layout(std::string(R"(<report name="R" units="pt"><page name="P" margin="0"><block>
+      <text x="0" y="0" w="120" font-family="DejaVu Sans Mono" font-size="10" wrap=")") + c.wrap + R"(">)" +
+                                c.text + "</text></block></page></report>");
+    const auto r = runs(doc, 0);
+    ASSERT_GT(r.size(), 1u) << c.wrap << " " << c.text;
+    QString joined;
+    for (std::size_t i = 0; i < r.size(); ++i) {
+      const QString line = r[i]->text;
+      joined += line;
+      EXPECT_LE(line.trimmed().size(), perLine) << c.wrap << " line " << i << ": " << line.toStdString();
+      if (c.full && i + 1 < r.size()) {
+        EXPECT_EQ(line.size(), perLine) << c.wrap << " line " << i;
+      }
+    }
+    EXPECT_EQ(joined.remove(' '), QString::fromStdString(c.text).remove(' ')) << c.wrap;
+  }
+}
+
 TEST_F(LayoutTest, PageNumbersInTheBodyAreTheFinalOnes) {
   TableSource src = conceptSource(120);
   engine.registerRowSource("conn", &src);

@@ -290,10 +290,11 @@ TEST_F(TemplatesTest, RealisticDocumentsPrintTheirValuesWithoutCollisions) {
     // (Not HasSubstr: its message would repeat the whole text for every value.)
     for (const std::string& s : c.expected) EXPECT_NE(text.find(s), std::string::npos) << "missing: " << s;
     for (const std::string& s : c.unexpected) EXPECT_EQ(text.find(s), std::string::npos) << "printed: " << s;
-    // The seals print whole, if cut into lines.
+    // The seals print whole, if cut into lines (anywhere, so the lines are joined here).
     const std::string sello = doc.get("Sello");
-    EXPECT_NE(text.find(sello.substr(0, 30)), std::string::npos);
-    EXPECT_NE(text.find(sello.substr(sello.size() - 6)), std::string::npos);
+    std::string joined = text;
+    std::erase(joined, '\n');
+    EXPECT_NE(joined.find(sello), std::string::npos) << sello;
     EXPECT_THAT(overlappingWords(pdfWords(pdf)), ::testing::IsEmpty());
   }
 }
