@@ -736,14 +736,14 @@ class Layout {
       exact.insert(n, static_cast<int>(i));
       if (!lower.contains(n.toLower())) lower.insert(n.toLower(), static_cast<int>(i));
     }
-    std::optional<Fragment> header;
-    if (band.hasHeader) header = layoutSection(band.header, p, pageScope);
-
+    // Without rows there is nothing for the column titles to head: only the <empty>
+    // section, if any, is printed.
     if (count == 0) {
-      if (header) place(*header);
       if (band.hasEmpty) place(layoutSection(band.empty, p, pageScope));
       return;
     }
+    std::optional<Fragment> header;
+    if (band.hasHeader) header = layoutSection(band.header, p, pageScope);
 
     report::RowWriter writer;
     std::vector<QString> values;

@@ -416,14 +416,30 @@ TEST_F(LayoutTest, PageNumbersInTheBodyAreTheFinalOnes) {
   EXPECT_NE(find(doc, doc.pages.size() - 1, "Fin en la hoja " + n + " de " + n), nullptr);
 }
 
-TEST_F(LayoutTest, BandWithoutRowsPrintsItsEmptySection) {
-  TableSource src = conceptSource(0);
-  engine.registerRowSource("conn", &src);
-  const Document doc = layout(R"(<report name="R"><dataview name="D" connection="conn"/>
-    <page name="P"><band dataview="D"><header><text w="30">Cabecera</text></header>
-      <row height="6"><text w="100">{Descripcion}</text></row>
-      <empty><text w="30">Sin conceptos</text></empty></band></page></report>)");
-  EXPECT_EQ(doc.pageText(0), "Cabecera\nSin conceptos");
+TEST_F(LayoutTest, BandWithoutRowsPrintsNeitherHeaderNorRowsOnlyItsEmptySection) {
+  struct Case {
+    int rows;
+    const char* empty;
+    const char* text;
+  } cases[] = {
+      {0, "<empty><text w=\"100\">Sin conceptos</text></empty>", "ANTES\nSin conceptos\nDESPUES"},
+      {0, "", "ANTES\nDESPUES"},
+      {1, "<empty><text w=\"100\">Sin conceptos</text></empty>", "ANTES\nCabecera\nArticulo 1\nDESPUES"},
+  };
+  for (const Case& c : cases) {
+    TableSource src = conceptSource(c.rows);
+    engine.registerRowSource("conn", &src);
+    const Document doc = layout(std::string(R"(<report name="R" units="pt"><dataview name="D" connection="conn"/>
+      <page name="P" margin="0"><block height="20"><text w="100">ANTES</text></block>
+        <band dataview="D"><header height="20"><text w="100">Cabecera</text></header>
+        <row height="20"><text w="100">{Descripcion}</text></row>)") + c.empty + R"(</band>
+        <block><text w="100">DESPUES</text></block></page></report>)");
+    EXPECT_EQ(doc.pageText(0).toStdString(), c.text) << c.rows << c.empty;
+    // Without rows and <empty>, the band takes no room either.
+    if (std::string(c.empty).empty()) {
+      EXPECT_NEAR(find(doc, 0, "DESPUES")->top, 20, 0.01);
+    }
+  }
 }
 
 TEST_F(LayoutTest, RichTextCellsLineUpInMonospace) {

@@ -359,9 +359,9 @@ TEST_F(TemplatesTest, UnsetParametersLeaveNoLabelBehind) {
       {"nomina.xml", [] { return payroll40(); }, {"nomReceptorCURP"}, "CURP"},
       {"nomina.xml", [] { return payroll40(); }, {"NumSeguridadSocial"}, "NSS"},
       {"nomina.xml", [] { return payroll40(); }, {"RegistroPatronal"}, "REGISTRO PATRONAL"},
-      {"nomina.xml", [] { return payroll40(); }, {"TotalPercepciones"}, "PERCEPCIONES"},
-      {"nomina.xml", [] { return payroll40(); }, {"TotalDeducciones"}, "DEDUCCIONES"},
-      {"nomina.xml", [] { return payroll40(); }, {"TotalotrosPagos"}, "OTROS PAGOS"},
+      {"nomina.xml", [] { return payroll40(); }, {"TotalPercepciones"}, "Total de percepciones"},
+      {"nomina.xml", [] { return payroll40(); }, {"TotalDeducciones"}, "Total de deducciones"},
+      {"nomina.xml", [] { return payroll40(); }, {"TotalotrosPagos"}, "Total de otros pagos"},
       {"nomina.xml", [] { return payroll40(); }, {"Descuento"}, "Deducciones"},
       {"pagos.xml", [] { return payment40(); }, {"NumOperacion"}, "NÚMERO DE OPERACIÓN"},
       {"pagos.xml", [] { return payment40(); }, {"TotalTrasladosBaseIVA16"}, "Base de traslados de IVA 16%"},
@@ -378,6 +378,25 @@ TEST_F(TemplatesTest, UnsetParametersLeaveNoLabelBehind) {
     EXPECT_TRUE(hasRun(lay(c.tpl, doc), matches)) << "the label is not printed even with its value";
     for (const std::string& p : c.params) doc.remove(p);
     EXPECT_FALSE(hasRun(lay(c.tpl, doc), matches));
+  }
+}
+
+TEST_F(TemplatesTest, PayrollSectionsWithoutRowsPrintNoColumnHeader) {
+  const struct {
+    const char* source;
+    const char* total;
+    const char* header;
+  } cases[] = {{"nomPercepcionesConn40", "TotalPercepciones", "PERCEPCIONES"},
+               {"nomDeducionesConn40", "TotalDeducciones", "DEDUCCIONES"},
+               {"nomOtrosPagosConn40", "TotalotrosPagos", "OTROS PAGOS"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    auto is = [&](const std::string& run) { return run == c.header; };
+    Document doc = payroll40();
+    EXPECT_TRUE(hasRun(lay("nomina.xml", doc), is));
+    doc.source(c.source).rows().clear();
+    doc.remove(c.total);
+    EXPECT_FALSE(hasRun(lay("nomina.xml", doc), is));
   }
 }
 
