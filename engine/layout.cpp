@@ -717,11 +717,33 @@ class Layout {
       if (!scope.shown(item.condition)) continue;
       if (item.band) {
         flowBand(*item.band, p, scope);
-      } else {
-        if (item.block.breakBefore && y_ > fresh_ + kEps) newPage();
-        place(layoutSection(item.block, p, scope));
+        continue;
       }
+      Fragment f = layoutSection(item.block, p, scope);
+      // Blocks waiting to be kept with this one are not placed yet: they move too.
+      if (item.block.breakBefore && y_ > fresh_ + kEps) newPage();
+      if (item.block.keepWithNext) {
+        kept_.push_back(std::move(f));
+        continue;
+      }
+      placeKept(f.height);
+      place(std::move(f));
     }
+    placeKept(0);
+  }
+
+  // Places the blocks marked keep-with-next that wait for what follows them, of which the
+  // first `leading` points must share their sheet (a block, or a band's header and first
+  // row).  They start a new sheet together when they would not fit in the room left;
+  // a group taller than a whole sheet just flows.
+  void placeKept(double leading) {
+    if (kept_.empty()) return;
+    double need = std::min(leading, bodyBottom() - bodyTop());
+    for (const Fragment& f : kept_) need += f.height;
+    if (y_ > fresh_ + kEps && need > bodyBottom() - y_ + kEps && need <= bodyBottom() - bodyTop() + kEps)
+      newPage();
+    for (Fragment& f : kept_) place(std::move(f));
+    kept_.clear();
   }
 
   void flowBand(const Band& band, const Page& p, const Scope& pageScope) {
@@ -739,7 +761,11 @@ class Layout {
     // Without rows there is nothing for the column titles to head: only the <empty>
     // section, if any, is printed.
     if (count == 0) {
-      if (band.hasEmpty) place(layoutSection(band.empty, p, pageScope));
+      if (band.hasEmpty) {
+        Fragment empty = layoutSection(band.empty, p, pageScope);
+        placeKept(empty.height);
+        place(std::move(empty));
+      }
       return;
     }
     std::optional<Fragment> header;
@@ -763,6 +789,7 @@ class Layout {
       for (const std::string& v : writer.values()) values.push_back(QString::fromStdString(v));
       const QColor stripe = (i % 2 == 1) ? band.row.stripe : QColor();
       Fragment row = layoutSection(band.row, p, rowScope, stripe);
+      if (i == 0) placeKept((header ? header->height : 0) + row.height);
       if (i == 0 && header) {
         // The column header stays with the first row.
         const double room = bodyBottom() - y_;
@@ -831,6 +858,7 @@ class Layout {
   std::vector<PhysicalPage> pages_;
   const Page* page_ = nullptr;
   const Fragment* repeatHeader_ = nullptr;
+  std::vector<Fragment> kept_;  // keep-with-next blocks waiting for what follows them
   double headerHeight_ = 0;
   double footerHeight_ = 0;
   double y_ = 0;

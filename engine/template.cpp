@@ -324,13 +324,14 @@ class Parser {
         checkAttributes(c, {"height", "fill", "font-family", "font-size", "color"});
         (tag == "header" ? p.header : p.footer) = readSection(c, style(c, s), false);
       } else if (tag == "block") {
-        checkAttributes(c, {"height", "if", "unless", "fill", "break-before", "font-family",
-                            "font-size", "color"});
+        checkAttributes(c, {"height", "if", "unless", "fill", "break-before", "keep-with-next",
+                            "font-family", "font-size", "color"});
         FlowItem f;
         f.line = lineOf(c);
         f.condition = condition(c);
         f.block = readSection(c, style(c, s), false);
         f.block.breakBefore = boolean(c, "break-before", false);
+        f.block.keepWithNext = boolean(c, "keep-with-next", false);
         p.body.push_back(std::move(f));
       } else if (tag == "band") {
         p.body.push_back(readBand(c, s));

@@ -88,6 +88,7 @@ struct Section {
   // under if/unless add their room only when the report runs and shows them.
   double height = 0;
   bool breakBefore = false;
+  bool keepWithNext = false;  // blocks: on the same sheet as the start of what follows
   QColor fill;            // background of the whole section
   QColor stripe;          // rows only: background of every second row
   std::vector<Element> elements;

@@ -442,6 +442,50 @@ TEST_F(LayoutTest, BandWithoutRowsPrintsNeitherHeaderNorRowsOnlyItsEmptySection)
   }
 }
 
+TEST_F(LayoutTest, KeepWithNextMovesBlocksToTheSheetOfWhatFollows) {
+  // A 200 pt body; "A" leaves 50 pt on the first sheet.
+  const auto block = [](const char* text, int h, const char* attrs = "") {
+    return std::string("<block height=\"") + std::to_string(h) + "\" " + attrs + "><text w=\"100\">" + text +
+           "</text></block>";
+  };
+  const std::string keep = R"(keep-with-next="true")";
+  const std::string band = R"(<band dataview="D"><header height="20"><text w="100">CAB</text></header>
+      <row height="20"><text w="100">{Descripcion}</text></row></band>)";
+  struct Case {
+    const char* what;
+    int rows;
+    std::string body;                                // after block A
+    std::vector<std::pair<const char*, int>> pages;  // text -> sheet
+  } cases[] = {
+      {"not kept", 0, block("T", 20) + block("B", 40), {{"T", 0}, {"B", 1}}},
+      {"kept", 0, block("T", 20, keep.c_str()) + block("B", 40), {{"T", 1}, {"B", 1}}},
+      {"kept, both fit", 0, block("T", 20, keep.c_str()) + block("B", 20), {{"T", 0}, {"B", 0}}},
+      {"chain", 0, block("T", 20, keep.c_str()) + block("U", 20, keep.c_str()) + block("B", 20),
+       {{"T", 1}, {"U", 1}, {"B", 1}}},
+      {"over a hidden block", 0, block("T", 20, keep.c_str()) + block("H", 5, R"(if="Nada")") + block("B", 40),
+       {{"T", 1}, {"B", 1}}},
+      {"with a band's header and first row", 3, block("T", 20, keep.c_str()) + band,
+       {{"T", 1}, {"CAB", 1}, {"Articulo 1", 1}}},
+      {"over a band without rows", 0, block("T", 20, keep.c_str()) + band + block("B", 40), {{"T", 1}, {"B", 1}}},
+      {"with a block that breaks before", 0, block("T", 10, keep.c_str()) + block("B", 10, R"(break-before="true")"),
+       {{"T", 1}, {"B", 1}}},
+      {"last on the page", 0, block("T", 20, keep.c_str()), {{"T", 0}}},
+  };
+  for (const Case& c : cases) {
+    TableSource src = conceptSource(c.rows);
+    engine.registerRowSource("conn", &src);
+    const Document doc = layout(R"(<report name="R" units="pt"><dataview name="D" connection="conn"/>
+      <page name="P" paper="custom" width="300" height="200" margin="0">)" + block("A", 150) + c.body +
+                                "</page></report>");
+    for (const auto& [text, page] : c.pages) {
+      int found = -1;
+      for (std::size_t k = 0; k < doc.pages.size(); ++k)
+        if (find(doc, k, text)) found = static_cast<int>(k);
+      EXPECT_EQ(found, page) << c.what << ": " << text;
+    }
+  }
+}
+
 TEST_F(LayoutTest, RichTextCellsLineUpInMonospace) {
   const QString base =
       "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang2058{\\fonttbl{\\f0\\fnil\\fcharset0 Monospac821 BT;}}"
