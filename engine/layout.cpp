@@ -129,16 +129,29 @@ struct Scope {
   int pageNumber = 0;  // 0: not known yet, use the marks
   int pageCount = 0;
 
+  // `Name` is the row's column when the row source declares one of that name, otherwise
+  // the parameter; `col:Name` is only ever the column (empty outside a row or when the
+  // source lacks it) and `param:Name` only ever the parameter.
   QString value(const QString& name) const {
+    if (name.startsWith(QLatin1String("col:"))) return column(name.mid(4)).value_or(QString());
+    if (name.startsWith(QLatin1String("param:"))) return param(name.mid(6));
     if (name == QLatin1String("PageNumber"))
       return pageNumber > 0 ? QString::number(pageNumber) : QString(QChar(kPageNumberMark));
     if (name == QLatin1String("PageCount"))
       return pageCount > 0 ? QString::number(pageCount) : QString(QChar(kPageCountMark));
-    if (row) {
-      if (auto it = columns->constFind(name); it != columns->cend()) return (*row)[*it];
-      if (auto it = columnsLower->constFind(name.toLower()); it != columnsLower->cend())
-        return (*row)[*it];
-    }
+    if (std::optional<QString> c = column(name)) return *c;
+    return param(name);
+  }
+
+  std::optional<QString> column(const QString& name) const {
+    if (!row) return std::nullopt;
+    if (auto it = columns->constFind(name); it != columns->cend()) return (*row)[*it];
+    if (auto it = columnsLower->constFind(name.toLower()); it != columnsLower->cend())
+      return (*row)[*it];
+    return std::nullopt;
+  }
+
+  QString param(const QString& name) const {
     if (params) {
       auto it = params->find(name);
       if (it != params->end()) return *it;
@@ -885,6 +898,12 @@ QString expandText(const QString& text, const std::function<QString(const QStrin
       ++i;
     } else if (c == '{' && i + 1 < n && nameStart(text[i + 1])) {
       int j = i + 1;
+      for (const QLatin1String prefix : {QLatin1String("col:"), QLatin1String("param:")})
+        if (QStringView(text).mid(j).startsWith(prefix) && j + prefix.size() < n &&
+            nameStart(text[j + prefix.size()])) {
+          j += prefix.size();
+          break;
+        }
       while (j < n && nameChar(text[j])) ++j;
       if (j < n && text[j] == '}') {
         out += value(text.mid(i + 1, j - i - 1));

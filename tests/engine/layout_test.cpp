@@ -44,6 +44,7 @@ TEST(Expand, ReferencesEscapesAndUnknownNames) {
   const auto value = [](const QString& n) -> QString {
     if (n == "A") return "uno";
     if (n == "B_2") return "{dos}";
+    if (n.contains(':')) return "<" + n + ">";
     return {};
   };
   struct Case {
@@ -58,6 +59,8 @@ TEST(Expand, ReferencesEscapesAndUnknownNames) {
       {"}", "}"},
       {"{1A}", "{1A}"},
       {"", ""},
+      {"{col:A}|{param:B_2}", "<col:A>|<param:B_2>"},  // handed over with their prefix
+      {"{col:}{param: A}{other:A}{col:1}", "{col:}{param: A}{other:A}{col:1}"},
   };
   for (const Case& c : cases) EXPECT_EQ(expandText(QString::fromUtf8(c.in), value), c.out) << c.in;
 }
@@ -102,6 +105,32 @@ TEST_F(LayoutTest, TabsMoveToStopsEveryThreeFontSizes) {
     EXPECT_EQ(got[i].first, want[i % want.size()].first);
     EXPECT_NEAR(got[i].second, want[i % want.size()].second, 0.01) << got[i].first.toStdString();
   }
+}
+
+TEST_F(LayoutTest, RowNamesAreColumnsTheSourceDeclaresElseParametersUnlessPrefixed) {
+  // A 2.x concept row has no Descuento column: {Descuento} falls back to the document's
+  // discount, {col:Descuento} prints empty.
+  TableSource src({{"Descripcion", ColumnType::String, 10, "", ""}, {"importe", ColumnType::String, 10, "", ""}},
+                  {{"Tornillo", "10.00"}});
+  engine.registerRowSource("conn", &src);
+  engine.open(writeFile(dir, "t.xml", R"(<report name="R" units="pt"><dataview name="D" connection="conn"/>
+    <page name="P" margin="0"><band dataview="D"><row>
+      <text name="a" y="0" w="200">1 {Importe}</text>
+      <text y="20" w="200">2 {Descuento}</text>
+      <text y="40" w="200">3 [{col:Descuento}]</text>
+      <text y="60" w="200">4 {param:Importe}</text>
+      <text y="80" w="200">5 {col:IMPORTE} {param:Descripcion}</text>
+      <text y="100" w="200" if="col:Descuento">6 oculto</text>
+      <text y="120" w="200" if="Descuento">7 visible</text>
+      <text y="140" w="200" unless="param:Importe">8 oculto</text>
+    </row></band>
+    <block><text w="200">9 [{col:Importe}] {Importe}</text></block></page></report>)"));
+  engine.setParam("Importe", "P-IMPORTE");
+  engine.setParam("Descuento", "P-DESCUENTO");
+  engine.setParam("Descripcion", "P-DESCRIPCION");
+  const Document doc = engine.layout();
+  EXPECT_EQ(doc.pageText(0).toStdString(),
+            "1 10.00\n2 P-DESCUENTO\n3 []\n4 P-IMPORTE\n5 10.00 P-DESCRIPCION\n7 visible\n9 [] P-IMPORTE");
 }
 
 TEST_F(LayoutTest, MemoRowsGrowAndPushTheNextRowDown) {

@@ -381,6 +381,26 @@ TEST_F(TemplatesTest, UnsetParametersLeaveNoLabelBehind) {
   }
 }
 
+TEST_F(TemplatesTest, ConceptRowsPrintOnlyTheirOwnDiscount) {
+  // 2.x concept rows have no discount column; the document's discount must not be printed
+  // on every row, whatever else the document has.
+  for (Document doc : {cfd22(), [] {
+                         Document d = cfd22();
+                         d.remove("FormaDePago");
+                         return d;
+                       }()}) {
+    const std::string discount = doc.get("Descuento");
+    ASSERT_FALSE(discount.empty());
+    const engine::Document laid = lay("factura.xml", doc);
+    EXPECT_FALSE(hasRun(laid, [&](const std::string& r) { return r == discount; }));
+    EXPECT_TRUE(hasRun(laid, [&](const std::string& r) { return r == "- " + discount; }));
+  }
+  // 4.0 rows print theirs.
+  Document doc = invoice40();
+  const engine::Document laid = lay("factura.xml", doc);
+  EXPECT_TRUE(hasRun(laid, [](const std::string& r) { return r == "895.00"; }));
+}
+
 TEST_F(TemplatesTest, PayrollSectionsWithoutRowsPrintNoColumnHeader) {
   const struct {
     const char* source;
