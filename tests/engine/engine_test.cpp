@@ -468,9 +468,10 @@ TEST_F(EngineTest, PrintedTextHasTheLaidOutSizeAndPlace) {
       };
       const double size = doc.fonts[t->font].size;
       const double width = t->text.size() * size * (word[0] == 'C' ? 1479.0 : 1233.0) / 2048;  // C in Liberation Sans
-      EXPECT_NEAR(attr("xMin"), t->x, 0.05) << pdf << " " << word;
-      EXPECT_NEAR(attr("xMax") - attr("xMin"), width, 0.05) << pdf << " " << word;
-      EXPECT_NEAR(attr("xMax"), word[0] == 'C' ? 510 : t->x + width, 0.05) << pdf << " " << word;
+      // (The PDF's glyph widths are whole thousandths of an em.)
+      EXPECT_NEAR(attr("xMin"), t->x, 0.1) << pdf << " " << word;
+      EXPECT_NEAR(attr("xMax") - attr("xMin"), width, 0.1) << pdf << " " << word;
+      EXPECT_NEAR(attr("xMax"), word[0] == 'C' ? 510 : t->x + width, 0.1) << pdf << " " << word;
     }
   }
 }

@@ -86,7 +86,8 @@ TEST_F(LayoutTest, FractionalFontSizesAreMeasuredAtTheirSize) {
       </block></page></report>)").toStdString());
     const auto r = runs(doc, 0);
     ASSERT_EQ(r.size(), 1u);
-    EXPECT_NEAR(400 - r[0]->x, 40 * size * 1233 / 2048, 0.01) << size;
+    // Qt keeps advances in 1/64 of a device unit, 1/640 pt here.
+    EXPECT_NEAR(400 - r[0]->x, 40 * size * 1233 / 2048, 40.0 / 640) << size;
   }
 }
 
