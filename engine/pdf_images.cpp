@@ -96,6 +96,13 @@ PdfImage encodePdfImage(const QImage& picture) {
 }
 
 const PdfImage& PdfImageCache::get(const QImage& picture, int enlarge) {
+  // The same image object (the logo decoded once by the engine) is found without
+  // looking at its pixels: its cache key changes whenever its pixels do.
+  for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+    if (it->picture.cacheKey() != picture.cacheKey() || it->enlarge != enlarge) continue;
+    entries_.splice(entries_.begin(), entries_, it);
+    return entries_.front().encoded;
+  }
   const std::size_t hash = qHashBits(picture.constBits(), static_cast<std::size_t>(picture.sizeInBytes()),
                                      static_cast<std::size_t>(picture.width()) * 31 + picture.height());
   for (auto it = entries_.begin(); it != entries_.end(); ++it) {

@@ -90,6 +90,11 @@ TEST(PdfImages, TheCacheFindsEqualPicturesAndKeepsTheRecentOnes) {
   }
   EXPECT_LE(cache.size(), 8u);
   EXPECT_EQ(cache.get(a).data.constData(), first.constData());
+  // A picture changed in place is a new picture.
+  a.setPixel(0, 0, qRgb(0, 0, 255));
+  const PdfImage& changed = cache.get(a);
+  EXPECT_NE(changed.data.constData(), first.constData());
+  EXPECT_EQ(inflate(changed.data, 30 * 20 * 3).left(3).toHex(), "0000ff");
 }
 
 // A page with every kind of picture: opaque, translucent over a coloured box and over the
