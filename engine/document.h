@@ -17,6 +17,13 @@
 
 namespace tz::engine {
 
+// Qt turns a font's point size into a whole number of device pixels, so at one pixel per
+// point a 7.5 pt text would be measured and printed at 8 pt.  Text is therefore measured
+// and drawn with fonts this many times larger, scaled down by the transformation: sizes
+// are exact to 1/10 pt on every device (the steps overflow="shrink" takes).  Not more:
+// at 100 times, laying an invoice out took two and a half times as long.
+constexpr int kTextScale = 10;
+
 // One line (or the part of a line in one style) of text, drawn at its baseline.
 struct TextRun {
   double x = 0;

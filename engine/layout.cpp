@@ -3,6 +3,7 @@
 #include "engine/rtf.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QTextLayout>
 
@@ -10,6 +11,8 @@
 #include <climits>
 #include <cmath>
 #include <map>
+#include <mutex>
+#include <tuple>
 #include <optional>
 
 namespace tz::engine {
@@ -24,9 +27,9 @@ constexpr char16_t kPageNumberMark = 0xE001;
 constexpr char16_t kPageCountMark = 0xE000;
 constexpr double kEps = 0.01;
 
-// Measures text at 72 dots per inch, so one device unit is one point whatever the output
-// device is.  Together with unhinted fonts this makes the layout identical for the PDF,
-// the preview and the printer.
+// Measures text at kTextScale device units per point, whatever the output device is.
+// Together with unhinted fonts this makes the layout identical for the PDF, the preview
+// and the printer.
 class PointDevice : public QPaintDevice {
  public:
   QPaintEngine* paintEngine() const override { return nullptr; }
@@ -35,13 +38,13 @@ class PointDevice : public QPaintDevice {
   int metric(PaintDeviceMetric m) const override {
     switch (m) {
       case PdmWidth:
-      case PdmHeight: return 14400;
+      case PdmHeight: return 14400 * kTextScale;
       case PdmWidthMM:
       case PdmHeightMM: return 5080;
       case PdmDpiX:
       case PdmDpiY:
       case PdmPhysicalDpiX:
-      case PdmPhysicalDpiY: return 72;
+      case PdmPhysicalDpiY: return 72 * kTextScale;
       case PdmDepth: return 32;
       case PdmNumColors: return INT_MAX;
       case PdmDevicePixelRatio: return 1;
@@ -66,6 +69,36 @@ QFont makeFont(const FontSpec& f) {
   return QFont(font, &pointDevice());
 }
 
+// Vertical metrics of a font in points, unrounded.
+struct VMetrics {
+  double ascent = 0, descent = 0, leading = 0;
+};
+
+// The font engine rounds ascent and descent up to whole device pixels, which at one pixel
+// per point turns the 9.2 pt line of an 8 pt font into 10 pt.  Measured on a very large
+// size of the same face and scaled down, the rounding becomes negligible.
+// Kept across runs: a face's proportions do not change while the program runs.
+VMetrics exactMetrics(const FontSpec& f) {
+  constexpr int kReference = 2048;
+  static std::mutex mutex;
+  static std::map<std::tuple<QString, bool, bool>, VMetrics> perEm;
+  std::lock_guard lock(mutex);
+  auto key = std::make_tuple(f.family, f.bold, f.italic);
+  auto it = perEm.find(key);
+  if (it == perEm.end()) {
+    QFont big(f.family);
+    big.setPixelSize(kReference);
+    big.setBold(f.bold);
+    big.setItalic(f.italic);
+    big.setHintingPreference(QFont::PreferNoHinting);
+    big.setStyleStrategy(QFont::PreferOutline);
+    const QFontMetricsF m(big);
+    it = perEm.emplace(key, VMetrics{m.ascent() / kReference, m.descent() / kReference,
+                                     std::max(0.0, m.leading()) / kReference}).first;
+  }
+  return {it->second.ascent * f.size, it->second.descent * f.size, it->second.leading * f.size};
+}
+
 class Fonts {
  public:
   explicit Fonts(Document& doc) : doc_(doc) {}
@@ -74,13 +107,16 @@ class Fonts {
       if (doc_.fonts[i] == f) return static_cast<int>(i);
     doc_.fonts.push_back(f);
     qfonts_.push_back(makeFont(f));
+    metrics_.push_back(exactMetrics(f));
     return static_cast<int>(doc_.fonts.size() - 1);
   }
   const QFont& font(int i) const { return qfonts_[i]; }
+  const VMetrics& metrics(int i) const { return metrics_[i]; }
 
  private:
   Document& doc_;
   std::vector<QFont> qfonts_;
+  std::vector<VMetrics> metrics_;
 };
 
 // ---- values ------------------------------------------------------------------------------
@@ -93,16 +129,29 @@ struct Scope {
   int pageNumber = 0;  // 0: not known yet, use the marks
   int pageCount = 0;
 
+  // `Name` is the row's column when the row source declares one of that name, otherwise
+  // the parameter; `col:Name` is only ever the column (empty outside a row or when the
+  // source lacks it) and `param:Name` only ever the parameter.
   QString value(const QString& name) const {
+    if (name.startsWith(QLatin1String("col:"))) return column(name.mid(4)).value_or(QString());
+    if (name.startsWith(QLatin1String("param:"))) return param(name.mid(6));
     if (name == QLatin1String("PageNumber"))
       return pageNumber > 0 ? QString::number(pageNumber) : QString(QChar(kPageNumberMark));
     if (name == QLatin1String("PageCount"))
       return pageCount > 0 ? QString::number(pageCount) : QString(QChar(kPageCountMark));
-    if (row) {
-      if (auto it = columns->constFind(name); it != columns->cend()) return (*row)[*it];
-      if (auto it = columnsLower->constFind(name.toLower()); it != columnsLower->cend())
-        return (*row)[*it];
-    }
+    if (std::optional<QString> c = column(name)) return *c;
+    return param(name);
+  }
+
+  std::optional<QString> column(const QString& name) const {
+    if (!row) return std::nullopt;
+    if (auto it = columns->constFind(name); it != columns->cend()) return (*row)[*it];
+    if (auto it = columnsLower->constFind(name.toLower()); it != columnsLower->cend())
+      return (*row)[*it];
+    return std::nullopt;
+  }
+
+  QString param(const QString& name) const {
     if (params) {
       auto it = params->find(name);
       if (it != params->end()) return *it;
@@ -131,6 +180,7 @@ struct Span {
 struct Lines {
   std::vector<TextRun> runs;  // y relative to the top of the text
   double height = 0;
+  double width = 0;           // of the widest line
 };
 
 // Line breaks of every convention become Unicode line separators, which QTextLayout
@@ -153,14 +203,21 @@ QString normalizeBreaks(const QString& s) {
 }
 
 Lines layoutLines(const QString& rawText, const std::vector<Span>& spans, Fonts& fonts,
-                  double width, bool wrap, HAlign align, double spacing) {
+                  double width, Wrap wrap, HAlign align, double spacing) {
   Lines out;
   if (rawText.isEmpty()) return out;
   const QString text = normalizeBreaks(rawText);
   const QFont& base = fonts.font(spans.front().font);
+  // Device units of the layout are 1/kTextScale pt.
+  constexpr double k = kTextScale;
   QTextLayout layout(text, base, &pointDevice());
   QTextOption opt;
-  opt.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+  // Between words, a word longer than the line is still broken at the line's end.
+  opt.setWrapMode(wrap == Wrap::None       ? QTextOption::NoWrap
+                  : wrap == Wrap::Anywhere ? QTextOption::WrapAnywhere
+                                           : QTextOption::WrapAtWordBoundaryOrAnywhere);
+  // Qt scales the distance by the device's resolution over 96 dpi: this gives a tab stop
+  // every three font sizes, whatever kTextScale is.
   opt.setTabStopDistance(base.pointSizeF() * 4);
   layout.setTextOption(opt);
   if (spans.size() > 1) {
@@ -182,17 +239,29 @@ Lines layoutLines(const QString& rawText, const std::vector<Span>& spans, Fonts&
     QTextLine line = layout.createLine();
     if (!line.isValid()) break;
     line.setLeadingIncluded(true);
-    line.setLineWidth(wrap ? std::max(1.0, width) : 1e6);
-    line.setPosition(QPointF(0, y));
-    const double natural = line.naturalTextWidth();
+    line.setLineWidth(wrap != Wrap::None ? std::max(1.0, width) * k : 1e7);
+    line.setPosition(QPointF(0, y * k));
+    const double natural = line.naturalTextWidth() / k;
+    out.width = std::max(out.width, natural);
     double dx = 0;
     if (align == HAlign::Right) dx = width - natural;
     else if (align == HAlign::Center) dx = (width - natural) / 2;
-    const double baseline = y + line.ascent();
-    const double top = y;
-    const double bottom = y + line.height();
-
     const int end = line.textStart() + line.textLength();
+    // The line's height from the exact metrics of the fonts it uses.
+    VMetrics lm;
+    for (const Span& sp : spans) {
+      if (sp.start + sp.length <= line.textStart() && sp.length > 0) continue;
+      if (sp.start >= end && sp.start > line.textStart()) break;
+      const VMetrics& m = fonts.metrics(sp.font);
+      lm.ascent = std::max(lm.ascent, m.ascent);
+      lm.descent = std::max(lm.descent, m.descent);
+      lm.leading = std::max(lm.leading, m.leading);
+    }
+    const double baseline = y + lm.ascent;
+    const double top = y;
+    const double lineHeight = lm.ascent + lm.descent + lm.leading;
+    const double bottom = y + lineHeight;
+
     int pos = line.textStart();
     while (pos < end) {
       while (spanIndex + 1 < spans.size() && spans[spanIndex].start + spans[spanIndex].length <= pos)
@@ -208,7 +277,7 @@ Lines layoutLines(const QString& rawText, const std::vector<Span>& spans, Fonts&
       int j = pos;
       while (j < stop && text[j] != '\t' && text[j] != QChar::LineSeparator) ++j;
       TextRun run;
-      run.x = dx + line.cursorToX(pos);
+      run.x = dx + line.cursorToX(pos) / k;
       run.baseline = baseline;
       run.top = top;
       run.bottom = bottom;
@@ -219,7 +288,7 @@ Lines layoutLines(const QString& rawText, const std::vector<Span>& spans, Fonts&
       out.runs.push_back(std::move(run));
       pos = j;
     }
-    y += line.height() * spacing;
+    y += lineHeight * spacing;
     out.height = std::max(out.height, bottom);
     if (spacing > 1) out.height = y;
   }
@@ -413,21 +482,25 @@ class Layout {
     const double innerW = std::max(1.0, e.w - 2 * e.padding);
     const double innerH = e.h - 2 * e.padding;
     // Without a height there is nothing to clip or shrink to: the box fits its text.
-    const Overflow overflow = e.h > 0 ? e.overflow : Overflow::Grow;
-    double scale = 1.0;
-    for (;;) {
-      lines = shapeText(e, value, innerW, scale);
-      if (overflow != Overflow::Shrink || lines.height <= innerH + kEps) break;
-      if (e.font.size * scale <= 4.0 || scale <= 0.3) break;
-      scale *= 0.94;
+    Overflow overflow = e.h > 0 ? e.overflow : Overflow::Grow;
+    Wrap wrap = e.wrap;
+    if (overflow == Overflow::Shrink) {
+      lines = shrinkToFit(e, value, innerW, innerH, overflow, wrap);
+    } else {
+      lines = shapeText(e, value, innerW, 1.0, wrap);
     }
     const double needed = lines.height + 2 * e.padding;
     boxHeight = e.h;
     if (overflow == Overflow::Grow) {
       boxHeight = std::max(e.h, needed);
     } else {
-      // Lines that would cross the box's bottom are not printed.
-      std::erase_if(lines.runs, [&](const TextRun& r) { return r.bottom > innerH + kEps; });
+      // Lines that would cross the box's bottom are not printed, except the first one: a
+      // box a little too low for its font still shows its text, cut at the box.
+      std::erase_if(lines.runs, [&](const TextRun& r) {
+        return r.bottom > innerH + kEps && r.top > kEps;
+      });
+      for (TextRun& r : lines.runs)
+        if (r.bottom > innerH + kEps) r.clip = QRectF(e.x, e.y, e.w, boxHeight);
     }
     const double free = boxHeight - 2 * e.padding - std::min(lines.height, std::max(0.0, innerH));
     double dy = 0;
@@ -438,12 +511,47 @@ class Layout {
       r.baseline += e.y + e.padding + dy;
       r.top += e.y + e.padding + dy;
       r.bottom += e.y + e.padding + dy;
-      if (!e.wrap && overflow != Overflow::Grow)
+      if (wrap == Wrap::None && overflow != Overflow::Grow)
         r.clip = QRectF(e.x, e.y, e.w, boxHeight);
     }
   }
 
-  Lines shapeText(const Element& e, const QString& value, double width, double scale) {
+  // The largest font size, in tenths of a point down to the element's minimum, at which
+  // the text fits the box: within its height and, unwrapped, within its width.  When even
+  // the minimum does not fit, the text is wrapped at that size and the box grows (set in
+  // `overflow` and `wrap`): printing it larger than the box beats losing part of it.
+  Lines shrinkToFit(const Element& e, const QString& value, double innerW, double innerH,
+                    Overflow& overflow, Wrap& wrap) {
+    const auto fits = [&](const Lines& l) {
+      return l.height <= innerH + kEps && l.width <= innerW + kEps;
+    };
+    Lines lines = shapeText(e, value, innerW, 1.0, wrap);
+    if (fits(lines)) return lines;
+    const int full = static_cast<int>(std::lround(e.font.size * 10));
+    int lo = static_cast<int>(std::ceil(std::min(e.minFontSize, e.font.size) * 10 - kEps));
+    const auto scaleOf = [&](int tenths) { return tenths / (e.font.size * 10); };
+    Lines best = shapeText(e, value, innerW, scaleOf(lo), wrap);
+    if (!fits(best)) {
+      overflow = Overflow::Grow;
+      if (wrap != Wrap::None) return best;
+      wrap = Wrap::Words;
+      return shapeText(e, value, innerW, scaleOf(lo), wrap);
+    }
+    int hi = full;
+    while (hi - lo > 1) {
+      const int mid = (lo + hi) / 2;
+      Lines l = shapeText(e, value, innerW, scaleOf(mid), wrap);
+      if (fits(l)) {
+        lo = mid;
+        best = std::move(l);
+      } else {
+        hi = mid;
+      }
+    }
+    return best;
+  }
+
+  Lines shapeText(const Element& e, const QString& value, double width, double scale, Wrap wrap) {
     std::vector<Span> spans;
     FontSpec base = e.font;
     base.size = e.font.size * scale;
@@ -458,11 +566,11 @@ class Layout {
         spans.push_back(Span{rs.start, rs.length, fonts_.index(fs),
                              rs.color.isValid() ? rs.color : e.color, rs.underline});
       }
-      return layoutLines(rich.text, spans, fonts_, width, e.wrap, e.halign, e.lineSpacing);
+      return layoutLines(rich.text, spans, fonts_, width, wrap, e.halign, e.lineSpacing);
     }
     if (value.isEmpty()) return {};
     spans.push_back(Span{0, static_cast<int>(value.size()), fonts_.index(base), e.color, false});
-    return layoutLines(value, spans, fonts_, width, e.wrap, e.halign, e.lineSpacing);
+    return layoutLines(value, spans, fonts_, width, wrap, e.halign, e.lineSpacing);
   }
 
   void emitElement(const Element& e, double h, Lines& lines, const Page& page,
@@ -549,9 +657,21 @@ class Layout {
   static double contentWidth(const Page& p) {
     return p.sizePoints().width() - p.marginLeft - p.marginRight;
   }
-  double bodyTop() const { return page_->marginTop + page_->header.height; }
+  double bodyTop() const { return page_->marginTop + headerHeight_; }
   double bodyBottom() const {
-    return page_->sizePoints().height() - page_->marginBottom - page_->footer.height;
+    return page_->sizePoints().height() - page_->marginBottom - footerHeight_;
+  }
+
+  // A page header or footer keeps the same height on every sheet: the declared one, or
+  // down to its lowest element that this run shows.  Its texts do not push anything.
+  double stripHeight(const Section& s) const {
+    Scope scope;
+    scope.params = req_.params;
+    double h = s.height;
+    for (const Element& e : s.elements)
+      if (!e.fillHeight && !e.condition.always() && scope.shown(e.condition))
+        h = std::max(h, e.y + e.h);
+    return h;
   }
 
   void newPage() {
@@ -600,6 +720,8 @@ class Layout {
 
   void flowPage(const Page& p) {
     page_ = &p;
+    headerHeight_ = stripHeight(p.header);
+    footerHeight_ = stripHeight(p.footer);
     repeatHeader_ = nullptr;
     newPage();
     Scope scope;
@@ -608,11 +730,33 @@ class Layout {
       if (!scope.shown(item.condition)) continue;
       if (item.band) {
         flowBand(*item.band, p, scope);
-      } else {
-        if (item.block.breakBefore && y_ > fresh_ + kEps) newPage();
-        place(layoutSection(item.block, p, scope));
+        continue;
       }
+      Fragment f = layoutSection(item.block, p, scope);
+      // Blocks waiting to be kept with this one are not placed yet: they move too.
+      if (item.block.breakBefore && y_ > fresh_ + kEps) newPage();
+      if (item.block.keepWithNext) {
+        kept_.push_back(std::move(f));
+        continue;
+      }
+      placeKept(f.height);
+      place(std::move(f));
     }
+    placeKept(0);
+  }
+
+  // Places the blocks marked keep-with-next that wait for what follows them, of which the
+  // first `leading` points must share their sheet (a block, or a band's header and first
+  // row).  They start a new sheet together when they would not fit in the room left;
+  // a group taller than a whole sheet just flows.
+  void placeKept(double leading) {
+    if (kept_.empty()) return;
+    double need = std::min(leading, bodyBottom() - bodyTop());
+    for (const Fragment& f : kept_) need += f.height;
+    if (y_ > fresh_ + kEps && need > bodyBottom() - y_ + kEps && need <= bodyBottom() - bodyTop() + kEps)
+      newPage();
+    for (Fragment& f : kept_) place(std::move(f));
+    kept_.clear();
   }
 
   void flowBand(const Band& band, const Page& p, const Scope& pageScope) {
@@ -627,14 +771,18 @@ class Layout {
       exact.insert(n, static_cast<int>(i));
       if (!lower.contains(n.toLower())) lower.insert(n.toLower(), static_cast<int>(i));
     }
-    std::optional<Fragment> header;
-    if (band.hasHeader) header = layoutSection(band.header, p, pageScope);
-
+    // Without rows there is nothing for the column titles to head: only the <empty>
+    // section, if any, is printed.
     if (count == 0) {
-      if (header) place(*header);
-      if (band.hasEmpty) place(layoutSection(band.empty, p, pageScope));
+      if (band.hasEmpty) {
+        Fragment empty = layoutSection(band.empty, p, pageScope);
+        placeKept(empty.height);
+        place(std::move(empty));
+      }
       return;
     }
+    std::optional<Fragment> header;
+    if (band.hasHeader) header = layoutSection(band.header, p, pageScope);
 
     report::RowWriter writer;
     std::vector<QString> values;
@@ -654,6 +802,7 @@ class Layout {
       for (const std::string& v : writer.values()) values.push_back(QString::fromStdString(v));
       const QColor stripe = (i % 2 == 1) ? band.row.stripe : QColor();
       Fragment row = layoutSection(band.row, p, rowScope, stripe);
+      if (i == 0) placeKept((header ? header->height : 0) + row.height);
       if (i == 0 && header) {
         // The column header stays with the first row.
         const double room = bodyBottom() - y_;
@@ -706,7 +855,7 @@ class Layout {
       pp.body.shrink_to_fit();
       if (!p.footer.elements.empty() || p.footer.fill.isValid()) {
         Fragment f = layoutSection(p.footer, p, scope);
-        const double top = p.sizePoints().height() - p.marginBottom - p.footer.height;
+        const double top = p.sizePoints().height() - p.marginBottom - stripHeight(p.footer);
         for (Item& it : f.items) {
           translate(it, p.marginLeft, top);
           out.items.push_back(std::move(it));
@@ -722,6 +871,9 @@ class Layout {
   std::vector<PhysicalPage> pages_;
   const Page* page_ = nullptr;
   const Fragment* repeatHeader_ = nullptr;
+  std::vector<Fragment> kept_;  // keep-with-next blocks waiting for what follows them
+  double headerHeight_ = 0;
+  double footerHeight_ = 0;
   double y_ = 0;
   double fresh_ = 0;  // the cursor right after a page's repeated parts
 };
@@ -746,6 +898,12 @@ QString expandText(const QString& text, const std::function<QString(const QStrin
       ++i;
     } else if (c == '{' && i + 1 < n && nameStart(text[i + 1])) {
       int j = i + 1;
+      for (const QLatin1String prefix : {QLatin1String("col:"), QLatin1String("param:")})
+        if (QStringView(text).mid(j).startsWith(prefix) && j + prefix.size() < n &&
+            nameStart(text[j + prefix.size()])) {
+          j += prefix.size();
+          break;
+        }
       while (j < n && nameChar(text[j])) ++j;
       if (j < n && text[j] == '}') {
         out += value(text.mid(i + 1, j - i - 1));

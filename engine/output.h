@@ -6,13 +6,16 @@
 
 namespace tz::engine {
 
+class PdfImageCache;
+
 // Writes the PDF to a temporary file next to `path` and renames it into place only when it
 // is complete, so an existing file is never left truncated.  Throws report::OutputError.
-void writePdf(const Document& doc, const QString& path);
+void writePdf(const Document& doc, const QString& path, PdfImageCache* images = nullptr);
 
 // The PDF bytes themselves (fonts embedded as subsets, text selectable, title and author
-// in the document information).
-QByteArray renderPdf(const Document& doc);
+// in the document information).  With `images`, pictures are compressed once and their
+// compressed form reused by later PDFs.
+QByteArray renderPdf(const Document& doc, PdfImageCache* images = nullptr);
 
 // Prints on the named printer (empty: the system's default).  With outputFile set, the
 // printer writes a PDF there instead (used where no printer is installed, e.g. tests).

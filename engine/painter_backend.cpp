@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QTransform>
 
 #include <cmath>
 
@@ -16,14 +17,26 @@ namespace {
 // whatever interpolation it applies itself.
 constexpr double kSharpDpi = 600;
 
+bool isBilevelGray(const QImage& img) {
+  if (img.format() != QImage::Format_Grayscale8) return false;
+  for (int y = 0; y < img.height(); ++y) {
+    const uchar* line = img.constScanLine(y);
+    for (int x = 0; x < img.width(); ++x)
+      if (line[x] != 0 && line[x] != 255) return false;
+  }
+  return true;
+}
+
 class PagePainter {
  public:
-  PagePainter(const Document& doc, QPainter& painter, double scale)
-      : doc_(doc), p_(painter), scale_(scale) {}
+  PagePainter(const Document& doc, QPainter& painter, double scale,
+              const ImageSubstitute& substitute = {})
+      : doc_(doc), p_(painter), scale_(scale), substitute_(substitute) {}
 
   void paint(const OutPage& page) {
     p_.save();
     p_.scale(scale_, scale_);
+    points_ = p_.worldTransform();
     p_.setRenderHint(QPainter::Antialiasing, true);
     p_.setRenderHint(QPainter::TextAntialiasing, true);
     p_.setRenderHint(QPainter::LosslessImageRendering, true);
@@ -32,8 +45,10 @@ class PagePainter {
   }
 
  private:
-  // The painter is scaled from points to device units, and QPainter also converts point
-  // sizes with the device resolution; dividing here keeps the two from compounding.
+  // Text is drawn kTextScale times larger under a transformation kTextScale times
+  // smaller (see kTextScale).  QPainter also converts point sizes with the device
+  // resolution while the painter is already scaled from points to device units: dividing
+  // by the resolution keeps the two from compounding.
   const QFont& font(int index, bool underline) {
     const int key = index * 2 + (underline ? 1 : 0);
     auto it = fonts_.find(key);
@@ -41,7 +56,7 @@ class PagePainter {
     const FontSpec& f = doc_.fonts[index];
     QFont font(f.family);
     const double dpi = p_.device()->logicalDpiY();
-    font.setPointSizeF(f.size * 72.0 / dpi);
+    font.setPointSizeF(f.size * kTextScale * 72.0 / dpi);
     font.setBold(f.bold);
     font.setItalic(f.italic);
     font.setUnderline(underline);
@@ -57,9 +72,11 @@ class PagePainter {
       p_.save();
       p_.setClipRect(t.clip, Qt::IntersectClip);
     }
+    p_.setWorldTransform(QTransform(points_).translate(t.x, t.baseline).scale(1.0 / kTextScale, 1.0 / kTextScale));
     p_.setFont(font(t.font, t.underline));
     p_.setPen(t.color);
-    p_.drawText(QPointF(t.x, t.baseline), t.text);
+    p_.drawText(QPointF(0, 0), t.text);
+    p_.setWorldTransform(points_);
     if (clipped) p_.restore();
   }
 
@@ -67,43 +84,32 @@ class PagePainter {
     QImage img = r.image;
     QRectF source = r.source.isNull() ? QRectF(img.rect()) : r.source;
     p_.setRenderHint(QPainter::SmoothPixmapTransform, r.smooth);
+    int k = 1;
     if (!r.smooth && img.width() > 0) {
       const double wanted = r.target.width() / 72.0 * kSharpDpi;
-      const int k = std::clamp(static_cast<int>(std::ceil(wanted / source.width())), 1, 16);
-      const QString key = QString::number(img.cacheKey()) + '/' + QString::number(k);
-      auto it = sharp_.find(key);
-      if (it == sharp_.end()) it = sharp_.insert(key, sharpen(img, k));
-      img = *it;
-      source = QRectF(source.x() * k, source.y() * k, source.width() * k, source.height() * k);
-      if (img.format() == QImage::Format_Mono) {
+      k = std::clamp(static_cast<int>(std::ceil(wanted / source.width())), 1, 16);
+      if (isBilevelGray(img)) {
         // A one-bit picture is painted as a stencil in the pen's colour; the white
         // underneath keeps the light modules light on any background.
         p_.fillRect(r.target, Qt::white);
         p_.setPen(Qt::black);
       }
     }
-    p_.drawImage(r.target, img, source);
-  }
-
-  // Nearest-neighbour enlargement; black-and-white pictures become one bit deep, which
-  // keeps them exact and small in the PDF.
-  static QImage sharpen(const QImage& img, int k) {
-    QImage big = k > 1 ? img.scaled(img.width() * k, img.height() * k, Qt::IgnoreAspectRatio,
-                                    Qt::FastTransformation)
-                       : img;
-    if (big.format() == QImage::Format_Grayscale8) {
-      bool bilevel = true;
-      for (int y = 0; y < big.height() && bilevel; ++y) {
-        const uchar* line = big.constScanLine(y);
-        for (int x = 0; x < big.width(); ++x)
-          if (line[x] != 0 && line[x] != 255) {
-            bilevel = false;
-            break;
-          }
-      }
-      if (bilevel) return big.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+    if (substitute_) {
+      const QRect whole = img.rect();
+      if (source != QRectF(whole)) img = img.copy(source.toAlignedRect() & whole);
+      img = substitute_(img, r.smooth ? 0 : k);
+      p_.drawImage(r.target, img, QRectF(img.rect()));
+      return;
     }
-    return big;
+    if (k > 1 || !r.smooth) {
+      const QString key = QString::number(img.cacheKey()) + '/' + QString::number(k);
+      auto it = sharp_.find(key);
+      if (it == sharp_.end()) it = sharp_.insert(key, enlargeSharp(img, k));
+      img = *it;
+      source = QRectF(source.x() * k, source.y() * k, source.width() * k, source.height() * k);
+    }
+    p_.drawImage(r.target, img, source);
   }
 
   void draw(const LineRun& l) {
@@ -130,19 +136,31 @@ class PagePainter {
   const Document& doc_;
   QPainter& p_;
   double scale_;
+  QTransform points_;  // the page's transformation: one unit is one point
+  ImageSubstitute substitute_;
   QHash<int, QFont> fonts_;
   QHash<QString, QImage> sharp_;
 };
 
 }  // namespace
 
+QImage enlargeSharp(const QImage& img, int k) {
+  const bool bilevel = isBilevelGray(img);
+  QImage big = k > 1 ? img.scaled(img.width() * k, img.height() * k, Qt::IgnoreAspectRatio,
+                                  Qt::FastTransformation)
+                     : img;
+  if (bilevel) return big.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+  return big;
+}
+
 QPageLayout pageLayoutOf(const OutPage& page) {
   return QPageLayout(page.pageSize, page.orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Point);
 }
 
-void paintDocument(const Document& doc, QPagedPaintDevice& device, QPainter& painter) {
+void paintDocument(const Document& doc, QPagedPaintDevice& device, QPainter& painter,
+                   const ImageSubstitute& substitute) {
   const double scale = painter.device()->logicalDpiX() / 72.0;
-  PagePainter pp(doc, painter, scale);
+  PagePainter pp(doc, painter, scale, substitute);
   for (std::size_t i = 0; i < doc.pages.size(); ++i) {
     if (i > 0) {
       device.setPageLayout(pageLayoutOf(doc.pages[i]));

@@ -2,6 +2,7 @@
 // The report engine on Qt: our XML templates, laid out once into a display list, painted
 // to a PDF file, the preview window or a printer.
 #include "engine/document.h"
+#include "engine/pdf_images.h"
 #include "engine/template.h"
 #include "report/engine.h"
 
@@ -82,6 +83,7 @@ class QtEngine final : public report::Engine {
   PreviewHandler previewHandler_;
   QString printerFile_;
   std::map<std::string, std::pair<std::pair<qint64, qint64>, QImage>> pictureCache_;
+  PdfImageCache pdfImages_;  // the logo compressed once for every PDF
 };
 
 }  // namespace tz::engine

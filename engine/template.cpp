@@ -324,13 +324,14 @@ class Parser {
         checkAttributes(c, {"height", "fill", "font-family", "font-size", "color"});
         (tag == "header" ? p.header : p.footer) = readSection(c, style(c, s), false);
       } else if (tag == "block") {
-        checkAttributes(c, {"height", "if", "unless", "fill", "break-before", "font-family",
-                            "font-size", "color"});
+        checkAttributes(c, {"height", "if", "unless", "fill", "break-before", "keep-with-next",
+                            "font-family", "font-size", "color"});
         FlowItem f;
         f.line = lineOf(c);
         f.condition = condition(c);
         f.block = readSection(c, style(c, s), false);
         f.block.breakBefore = boolean(c, "break-before", false);
+        f.block.keepWithNext = boolean(c, "keep-with-next", false);
         p.body.push_back(std::move(f));
       } else if (tag == "band") {
         p.body.push_back(readBand(c, s));
@@ -338,8 +339,9 @@ class Parser {
         unknownElement(c, "page", "header, footer, block, band");
       }
     }
-    const double bodyHeight = size.height() - p.marginTop - p.marginBottom - p.header.height -
-                              p.footer.height;
+    // Checked with every element of the header and footer shown, the tallest they can be.
+    const double bodyHeight = size.height() - p.marginTop - p.marginBottom -
+                              tallest(p.header) - tallest(p.footer);
     if (bodyHeight < 36) fail(n, "the page header and footer leave no room for the body");
     checkNames(p);
     return p;
@@ -397,10 +399,19 @@ class Parser {
       if (c.type() != pugi::node_element) continue;
       sec.elements.push_back(readElement(c, s));
     }
+    // Elements shown only under a condition count when the report runs and the values
+    // are known: a hidden one must not make its section taller.
     for (const Element& e : sec.elements) {
-      if (!e.fillHeight) sec.height = std::max(sec.height, e.y + e.h);
+      if (!e.fillHeight && e.condition.always()) sec.height = std::max(sec.height, e.y + e.h);
     }
     return sec;
+  }
+
+  static double tallest(const Section& s) {
+    double h = s.height;
+    for (const Element& e : s.elements)
+      if (!e.fillHeight) h = std::max(h, e.y + e.h);
+    return h;
   }
 
   static bool isBlank(const char* s) {
@@ -424,12 +435,13 @@ class Parser {
       case Element::Kind::Text:
         checkAttributes(n, {"name", "x", "y", "w", "h", "if", "unless", "font-family",
                             "font-size", "bold", "italic", "color", "align", "valign",
-                            "overflow", "wrap", "padding", "line-spacing", "fill", "stroke",
-                            "stroke-width"});
+                            "overflow", "wrap", "min-font-size", "padding", "line-spacing",
+                            "fill", "stroke", "stroke-width"});
         break;
       case Element::Kind::RichText:
         checkAttributes(n, {"name", "x", "y", "w", "h", "if", "unless", "font-family",
-                            "font-size", "font-scale", "color", "overflow", "padding",
+                            "font-size", "font-scale", "color", "overflow", "min-font-size",
+                            "padding",
                             "line-spacing", "fill", "stroke", "stroke-width", "palette"});
         s.family = QStringLiteral("DejaVu Sans Mono");
         break;
@@ -480,9 +492,12 @@ class Parser {
                         {{"top", VAlign::Top}, {"middle", VAlign::Middle}, {"bottom", VAlign::Bottom}});
       e.overflow = choice(n, "overflow", Overflow::Grow,
                           {{"grow", Overflow::Grow}, {"clip", Overflow::Clip}, {"shrink", Overflow::Shrink}});
-      e.wrap = boolean(n, "wrap", true);
+      e.wrap = choice(n, "wrap", Wrap::Words,
+                      {{"true", Wrap::Words}, {"false", Wrap::None}, {"anywhere", Wrap::Anywhere},
+                       {"yes", Wrap::Words}, {"no", Wrap::None}, {"1", Wrap::Words}, {"0", Wrap::None}});
       e.padding = length(n, "padding", 0);
       e.lineSpacing = number(n, "line-spacing", 1.0, 0.5, 4);
+      e.minFontSize = number(n, "min-font-size", 4, 1, 400);
       e.fontScale = number(n, "font-scale", 1.0, 0.1, 10);
       e.text = textContent(n);
       if (e.kind == Element::Kind::RichText) {

@@ -27,6 +27,10 @@ enum class VAlign { Top, Middle, Bottom };
 // What a text does when it does not fit its box: the box grows downwards (and with it the
 // block or row), the lines beyond the box are dropped, or the font shrinks until it fits.
 enum class Overflow { Grow, Clip, Shrink };
+// How lines break at the box width: not at all (one line per line break), between words
+// (a word longer than the line is broken where the line ends), or between any two
+// characters (seals and other long codes, so that every line is full).
+enum class Wrap { None, Words, Anywhere };
 enum class Fit { Contain, Stretch, None };
 enum class Smooth { Auto, On, Off };
 
@@ -54,9 +58,10 @@ struct Element {
   HAlign halign = HAlign::Left;
   VAlign valign = VAlign::Top;
   Overflow overflow = Overflow::Grow;
-  bool wrap = true;
+  Wrap wrap = Wrap::Words;
   double padding = 0;
   double lineSpacing = 1.0;  // factor of the font's natural line height
+  double minFontSize = 4;    // overflow="shrink" goes no smaller (points)
   double fontScale = 1.0;    // rich text: factor applied to the sizes the text asks for
   std::vector<QColor> palette;  // rich text: colours 1, 2, ... for \cf when the text has none
 
@@ -79,8 +84,11 @@ struct Element {
 struct Section {
   int line = 0;
   Condition condition;
+  // The declared height, or the bottom of the lowest element shown in every run; elements
+  // under if/unless add their room only when the report runs and shows them.
   double height = 0;
   bool breakBefore = false;
+  bool keepWithNext = false;  // blocks: on the same sheet as the start of what follows
   QColor fill;            // background of the whole section
   QColor stripe;          // rows only: background of every second row
   std::vector<Element> elements;

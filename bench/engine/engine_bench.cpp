@@ -3,6 +3,7 @@
 #include "sample.h"
 
 #include "engine/output.h"
+#include "engine/pdf_images.h"
 #include "engine/qt_engine.h"
 
 #include <QApplication>
@@ -70,8 +71,9 @@ void invoiceToPdf(benchmark::State& state) {
 
 BENCHMARK(invoiceToPdf)->Arg(20)->Arg(500)->Unit(benchmark::kMillisecond);
 
-// The parts of a run, to see where the time goes: the layout alone, and the layout plus
-// PDF generation in memory (no file).
+// The parts of a run, to see where the time goes: the layout alone (pdf:0), and the
+// layout plus PDF generation in memory (no file) with the pictures compressed once
+// (pdf:1), without pictures (pdf:2) and with the pictures compressed every time (pdf:3).
 void invoiceParts(benchmark::State& state) {
   ensureApp();
   const bool render = state.range(1) != 0;
@@ -87,17 +89,19 @@ void invoiceParts(benchmark::State& state) {
   e.setBitmapImage(main, "QRCode", engine::sample::qrLikeImage());
   engine::sample::setInvoiceParams(e);
   const bool noImages = state.range(1) == 2;
+  const bool uncached = state.range(1) == 3;
+  engine::PdfImageCache images;
   for (auto _ : state) {
     engine::Document doc = e.layout();
     if (noImages)
       for (auto& page : doc.pages)
         std::erase_if(page.items, [](const engine::Item& it) { return std::holds_alternative<engine::ImageRun>(it); });
-    if (render) benchmark::DoNotOptimize(engine::renderPdf(doc));
+    if (render) benchmark::DoNotOptimize(engine::renderPdf(doc, uncached ? nullptr : &images));
     benchmark::DoNotOptimize(doc);
   }
   std::filesystem::remove(logo);
 }
 
-BENCHMARK(invoiceParts)->ArgNames({"rows", "pdf"})->Args({20, 0})->Args({20, 1})->Args({20, 2})->Args({500, 0})->Args({500, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(invoiceParts)->ArgNames({"rows", "pdf"})->Args({20, 0})->Args({20, 1})->Args({20, 2})->Args({20, 3})->Args({500, 0})->Args({500, 1})->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -435,6 +436,44 @@ TEST_F(EngineTest, PrinterRunPaintsThroughQPrinter) {
   const std::string text = pdfText(out("printed.pdf"));
   EXPECT_THAT(text, HasSubstr("Juan Pérez Martínez"));
   EXPECT_THAT(text, HasSubstr("Articulo 4"));
+}
+
+TEST_F(EngineTest, PrintedTextHasTheLaidOutSizeAndPlace) {
+  // Each word's box in the PDF, file and printer alike, against the layout's: fractional
+  // sizes must not be printed rounded to whole points.
+  const std::string tpl = writeFile(dir, "t.xml", R"(<report name="R" units="pt"><page name="P" margin="0">
+    <block><text x="10" y="10" w="500" font-size="7.5" font-family="DejaVu Sans Mono">AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA</text>
+      <text x="10" y="30" w="500" font-size="6.4" font-family="DejaVu Sans Mono">BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB</text>
+      <text x="10" y="50" w="500" font-size="8.5" font-family="Liberation Sans" align="right">CCCCCCCCCCCCCCCCCCCCCCCC</text></block>
+  </page></report>)");
+  engine.open(tpl);
+  const Document doc = engine.layout();
+  engine.setDestination(Destination::File, out());
+  engine.execute();
+  engine.setPrinterOutputFile(QString::fromStdString(out("printed.pdf")));
+  engine.setDestination(Destination::Printer, "");
+  engine.execute();
+  for (const std::string& pdf : {out(), out("printed.pdf")}) {
+    const std::string boxes = runCommand("pdftotext -bbox " + pdf + " - 2>&1");
+    for (const Item& it : doc.pages[0].items) {
+      const auto* t = std::get_if<TextRun>(&it);
+      if (!t) continue;
+      const std::string word = t->text.toStdString();
+      const auto at = boxes.find(">" + word + "<");
+      ASSERT_NE(at, std::string::npos) << word << "\n" << boxes;
+      const std::string line = boxes.substr(boxes.rfind("<word", at), at - boxes.rfind("<word", at));
+      const auto attr = [&](const char* name) {
+        const auto p = line.find(std::string(name) + "=\"");
+        return std::stod(line.substr(p + std::strlen(name) + 2));
+      };
+      const double size = doc.fonts[t->font].size;
+      const double width = t->text.size() * size * (word[0] == 'C' ? 1479.0 : 1233.0) / 2048;  // C in Liberation Sans
+      // (The PDF's glyph widths are whole thousandths of an em.)
+      EXPECT_NEAR(attr("xMin"), t->x, 0.1) << pdf << " " << word;
+      EXPECT_NEAR(attr("xMax") - attr("xMin"), width, 0.1) << pdf << " " << word;
+      EXPECT_NEAR(attr("xMax"), word[0] == 'C' ? 510 : t->x + width, 0.1) << pdf << " " << word;
+    }
+  }
 }
 
 TEST_F(EngineTest, PrinterSelectionIsLooseAndNoMatchKeepsTheCurrentPrinter) {

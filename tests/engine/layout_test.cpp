@@ -8,6 +8,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <set>
+
 namespace tz::engine::test {
 namespace {
 
@@ -41,6 +44,7 @@ TEST(Expand, ReferencesEscapesAndUnknownNames) {
   const auto value = [](const QString& n) -> QString {
     if (n == "A") return "uno";
     if (n == "B_2") return "{dos}";
+    if (n.contains(':')) return "<" + n + ">";
     return {};
   };
   struct Case {
@@ -55,6 +59,8 @@ TEST(Expand, ReferencesEscapesAndUnknownNames) {
       {"}", "}"},
       {"{1A}", "{1A}"},
       {"", ""},
+      {"{col:A}|{param:B_2}", "<col:A>|<param:B_2>"},  // handed over with their prefix
+      {"{col:}{param: A}{other:A}{col:1}", "{col:}{param: A}{other:A}{col:1}"},
   };
   for (const Case& c : cases) EXPECT_EQ(expandText(QString::fromUtf8(c.in), value), c.out) << c.in;
 }
@@ -69,6 +75,63 @@ TEST_F(LayoutTest, MonospaceMetricsAreExactAndRightAlignmentUsesThem) {
   // DejaVu Sans Mono advances 1233/2048 em: ten digits at 10 pt are 60.2 pt wide.
   EXPECT_NEAR(r[0]->x, 300 - 60.205, 0.05);
   EXPECT_NEAR(r[1]->x, 100 + (200 - 60.205) / 2, 0.05);
+}
+
+TEST_F(LayoutTest, FractionalFontSizesAreMeasuredAtTheirSize) {
+  // Not rounded to whole points: 7.5 pt is not measured as 8 pt, nor 6.4 pt as 6 pt.
+  for (double size : {5.5, 6.4, 7.5, 8.5, 10.0}) {
+    const Document doc = layout((R"(<report name="R" units="pt"><page name="P" margin="0"><block>
+      <text x="0" y="0" w="400" align="right" font-family="DejaVu Sans Mono" font-size=")" +
+                                 QString::number(size) + R"(">0123456789012345678901234567890123456789</text>
+      </block></page></report>)").toStdString());
+    const auto r = runs(doc, 0);
+    ASSERT_EQ(r.size(), 1u);
+    // Qt keeps advances in 1/64 of a device unit, 1/640 pt here.
+    EXPECT_NEAR(400 - r[0]->x, 40 * size * 1233 / 2048, 40.0 / 640) << size;
+  }
+}
+
+TEST_F(LayoutTest, TabsMoveToStopsEveryThreeFontSizes) {
+  engine.open(writeFile(dir, "t.xml", R"(<report name="R" units="pt"><page name="P" margin="0"><block>
+    <text x="5" y="0" w="300" font-size="7">{A}</text><text x="5" y="50" w="300" font-size="7" wrap="false">{A}</text>
+  </block></page></report>)"));
+  engine.setParam("A", "Dias : 2\tTipo : Dobles\r\nHoras Extra : 4\t\tImporte");
+  const Document doc = engine.layout();
+  std::vector<std::pair<QString, double>> got;
+  for (const TextRun* r : runs(doc, 0)) got.emplace_back(r->text, r->x);
+  const std::vector<std::pair<QString, double>> want = {{"Dias : 2", 5}, {"Tipo : Dobles", 5 + 42},
+                                                        {"Horas Extra : 4", 5}, {"Importe", 5 + 84}};
+  ASSERT_EQ(got.size(), 2 * want.size());
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].first, want[i % want.size()].first);
+    EXPECT_NEAR(got[i].second, want[i % want.size()].second, 0.01) << got[i].first.toStdString();
+  }
+}
+
+TEST_F(LayoutTest, RowNamesAreColumnsTheSourceDeclaresElseParametersUnlessPrefixed) {
+  // A 2.x concept row has no Descuento column: {Descuento} falls back to the document's
+  // discount, {col:Descuento} prints empty.
+  TableSource src({{"Descripcion", ColumnType::String, 10, "", ""}, {"importe", ColumnType::String, 10, "", ""}},
+                  {{"Tornillo", "10.00"}});
+  engine.registerRowSource("conn", &src);
+  engine.open(writeFile(dir, "t.xml", R"(<report name="R" units="pt"><dataview name="D" connection="conn"/>
+    <page name="P" margin="0"><band dataview="D"><row>
+      <text name="a" y="0" w="200">1 {Importe}</text>
+      <text y="20" w="200">2 {Descuento}</text>
+      <text y="40" w="200">3 [{col:Descuento}]</text>
+      <text y="60" w="200">4 {param:Importe}</text>
+      <text y="80" w="200">5 {col:IMPORTE} {param:Descripcion}</text>
+      <text y="100" w="200" if="col:Descuento">6 oculto</text>
+      <text y="120" w="200" if="Descuento">7 visible</text>
+      <text y="140" w="200" unless="param:Importe">8 oculto</text>
+    </row></band>
+    <block><text w="200">9 [{col:Importe}] {Importe}</text></block></page></report>)"));
+  engine.setParam("Importe", "P-IMPORTE");
+  engine.setParam("Descuento", "P-DESCUENTO");
+  engine.setParam("Descripcion", "P-DESCRIPCION");
+  const Document doc = engine.layout();
+  EXPECT_EQ(doc.pageText(0).toStdString(),
+            "1 10.00\n2 P-DESCUENTO\n3 []\n4 P-IMPORTE\n5 10.00 P-DESCRIPCION\n7 visible\n9 [] P-IMPORTE");
 }
 
 TEST_F(LayoutTest, MemoRowsGrowAndPushTheNextRowDown) {
@@ -155,6 +218,92 @@ TEST_F(LayoutTest, VisibilityFollowsEmptyAndNonEmptyParameters) {
   EXPECT_DOUBLE_EQ(find(pesos, 0, "FIN")->top, find(usd, 0, "FIN")->top);
 }
 
+TEST_F(LayoutTest, HiddenElementsTakeNoRoomInBlocksRowsHeadersAndFooters) {
+  // A hidden element far down must not make its block, row, page header or footer taller;
+  // shown, it does.
+  TableSource src({{"Descripcion", ColumnType::String, 10, "", ""}, {"Extra", ColumnType::String, 10, "", ""}},
+                  {{"uno", ""}, {"dos", "x"}, {"tres", ""}});
+  engine.registerRowSource("conn", &src);
+  engine.open(writeFile(dir, "t.xml", R"(<report name="R" units="pt"><dataview name="D" connection="conn"/>
+    <page name="P" margin="0">
+      <header height="10"><text w="50">CAB</text><text y="200" w="50" if="Alto">ALTO</text></header>
+      <footer height="10"><text w="50">PIE</text><rect y="100" w="50" h="10" if="Alto"/></footer>
+      <block height="12"><text w="50">A</text><text y="100" w="50" if="Nada">NADA</text>
+        <line y="300" w="50" h="0" unless="Siempre"/></block>
+      <block height="12"><text w="50">B</text></block>
+      <band dataview="D"><row height="12"><text w="50">{Descripcion}</text><text y="40" w="50" if="Extra">EXTRA</text></row></band>
+      <block height="12"><text w="50">C</text></block>
+    </page></report>)"));
+  engine.setParam("Siempre", "1");
+  const Document hidden = engine.layout();
+  struct Case {
+    const char* text;
+    double top;
+  } cases[] = {{"A", 10}, {"B", 22}, {"uno", 34}, {"dos", 46}};
+  for (const Case& c : cases) {
+    const TextRun* r = find(hidden, 0, c.text);
+    ASSERT_NE(r, nullptr) << c.text;
+    EXPECT_NEAR(r->top, c.top, 0.01) << c.text;
+  }
+  // The row that shows its extra line grows to it; the others keep their height.
+  const TextRun* extra = find(hidden, 0, "EXTRA");
+  ASSERT_NE(extra, nullptr);
+  EXPECT_NEAR(extra->top, 86, 0.01);
+  EXPECT_NEAR(find(hidden, 0, "tres")->top, extra->bottom, 0.01);
+  EXPECT_NEAR(find(hidden, 0, "C")->top, extra->bottom + 12, 0.01);
+  const TextRun* pie = find(hidden, 0, "PIE");
+  ASSERT_NE(pie, nullptr);
+  EXPECT_NEAR(pie->top, hidden.pages[0].size.height() - 10, 0.01);
+
+  engine.setParam("Alto", "si");
+  engine.setParam("Nada", "algo");
+  const Document shown = engine.layout();
+  EXPECT_NEAR(find(shown, 0, "A")->top, 200, 0.01);
+  EXPECT_GE(find(shown, 0, "B")->top, find(shown, 0, "NADA")->bottom - 0.01);
+  EXPECT_NEAR(find(shown, 0, "PIE")->top, shown.pages[0].size.height() - 110, 0.01);
+}
+
+TEST_F(LayoutTest, LinePitchIsTheFontsOwnFractionalLineSpacing) {
+  // Liberation Sans: ascent 1854, descent 434 and line gap 67 units of 2048.
+  const double ratio = (1854.0 + 434 + 67) / 2048;
+  for (double size : {5.0, 6.0, 7.5, 8.0, 9.0, 11.0}) {
+    const QString sz = QString::number(size);
+    const Document doc = layout((R"(<report name="R" units="pt"><page name="P" margin="0">
+      <block><text w="300" font-size=")" + sz + R"(">uno
+dos
+tres</text></block><block><text w="300">SIGUE</text></block></page></report>)").toStdString());
+    const TextRun* one = find(doc, 0, "uno");
+    const TextRun* three = find(doc, 0, "tres");
+    ASSERT_TRUE(one && three);
+    EXPECT_NEAR(three->top - one->top, 2 * size * ratio, 0.01) << size;
+    EXPECT_NEAR(one->baseline - one->top, size * 1854 / 2048, 0.01) << size;
+    EXPECT_NEAR(find(doc, 0, "SIGUE")->top, 3 * size * ratio, 0.01) << size;
+  }
+}
+
+TEST_F(LayoutTest, AClippedBoxNeverDropsItsOnlyLine) {
+  // 8 pt lines are 9.2 pt: a 3.4 mm box (9.6 pt) holds one; a 2 mm box holds none, and
+  // still prints its first line, cut at the box.
+  struct Case {
+    const char* h;
+    const char* wrap;
+    bool cut;
+  } cases[] = {{"3.4mm", "true", false}, {"3.4mm", "false", false}, {"2mm", "true", true}, {"2mm", "false", true}};
+  for (const Case& c : cases) {
+    const Document doc = layout(std::string(R"(<report name="R"><page name="P" margin="0">
+      <block><text x="10" y="10" w="60" font-size="8" overflow="clip" h=")") + c.h + R"(" wrap=")" + c.wrap +
+                                R"(">Primera linea del texto que no cabe en dos</text></block></page></report>)");
+    const auto r = runs(doc, 0);
+    ASSERT_EQ(r.size(), 1u) << c.h << " " << c.wrap;
+    EXPECT_TRUE(r[0]->text.startsWith("Primera")) << c.h;
+    const double boxTop = 10 * 72 / 25.4;
+    if (c.cut) {
+      EXPECT_FALSE(r[0]->clip.isNull()) << c.h << " " << c.wrap;
+      EXPECT_NEAR(r[0]->clip.bottom(), boxTop + 2 * 72 / 25.4, 0.01);
+    }
+  }
+}
+
 TEST_F(LayoutTest, OverflowModesGrowClipOrShrink) {
   const std::string lorem = "uno dos tres cuatro cinco seis siete ocho nueve diez once doce trece catorce";
   const Document doc = layout(R"(<report name="R" units="pt"><page name="P" margin="0">
@@ -185,6 +334,107 @@ TEST_F(LayoutTest, OverflowModesGrowClipOrShrink) {
   EXPECT_LE(shrunk.back()->bottom - shrunk.front()->top, 12.01);
 }
 
+TEST_F(LayoutTest, ShrinkFindsTheLargestFittingSizeAndNeverLosesText) {
+  const std::string name = "COMERCIALIZADORA INTERNACIONAL DEL BAJIO SA DE CV";
+  const std::string lorem = "uno dos tres cuatro cinco seis siete ocho nueve diez once doce trece catorce "
+                            "quince dieciseis diecisiete dieciocho diecinueve veinte";
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* attrs;     // box and wrapping, in points
+    double minSize, maxSize;
+    bool oneLine;
+    bool grows;            // does not fit even at the minimum: the box grows
+  } cases[] = {
+      {"fits as it is", "RFC: CBA010203XY1", R"(w="150" h="12" wrap="false")", 9, 9, true, false},
+      {"one line, narrower font", name, R"(w="150" h="12" wrap="false")", 4.0, 8.9, true, false},
+      {"wrapped into the height", lorem, R"(w="150" h="24")", 4.0, 8.9, false, false},
+      {"minimum given", name, R"(w="150" h="12" wrap="false" min-font-size="6.5")", 6.5, 6.5, false, true},
+      {"too long at the minimum, unwrapped", lorem + " " + lorem, R"(w="60" h="10" wrap="false")", 4, 4, false, true},
+      {"too long at the minimum, wrapped", lorem + " " + lorem, R"(w="60" h="10")", 4, 4, false, true},
+  };
+  for (const Case& c : cases) {
+    const Document doc = layout(std::string(R"(<report name="R" units="pt"><page name="P" margin="0">
+      <block height="5"><text x="10" y="0" font-size="9" overflow="shrink" )") + c.attrs + ">" + c.text +
+                                R"(</text></block><block><text w="50">DESPUES</text></block></page></report>)");
+    const TextRun* after = find(doc, 0, "DESPUES");
+    ASSERT_NE(after, nullptr) << c.what;
+    QString printed;
+    std::set<double> tops;
+    double size = 0, bottom = 0;
+    for (const TextRun* r : runs(doc, 0)) {
+      if (r == after) continue;
+      printed += r->text;
+      tops.insert(r->top);
+      size = doc.fonts[r->font].size;
+      bottom = std::max(bottom, r->bottom);
+      EXPECT_TRUE(r->clip.isNull() || r->clip.contains(QRectF(r->x, r->top, 1, r->bottom - r->top))) << c.what;
+    }
+    EXPECT_EQ(printed.remove(' '), QString::fromStdString(c.text).remove(' ')) << c.what;
+    EXPECT_GE(size, c.minSize - 1e-9) << c.what;
+    EXPECT_LE(size, c.maxSize + 1e-9) << c.what;
+    EXPECT_NEAR(size * 10, std::round(size * 10), 1e-6) << c.what;  // whole tenths of a point
+    if (c.oneLine) {
+      EXPECT_EQ(tops.size(), 1u) << c.what;
+    }
+    const double boxH = QString(c.attrs).contains("h=\"24\"") ? 24 : QString(c.attrs).contains("h=\"10\"") ? 10 : 12;
+    if (c.grows) {
+      EXPECT_GT(bottom, boxH) << c.what;
+      EXPECT_GE(after->top, bottom - 0.01) << c.what;
+    } else {
+      EXPECT_LE(bottom, boxH + 0.01) << c.what;
+      EXPECT_NEAR(after->top, boxH, 0.01) << c.what;
+    }
+  }
+}
+
+TEST_F(LayoutTest, ShrunkOneLineTextIsTheWidestThatFits) {
+  // One tenth of a point larger would not fit the 150 pt box any more.
+  const Document doc = layout(R"(<report name="R" units="pt"><page name="P" margin="0"><block>
+    <text w="150" h="12" wrap="false" overflow="shrink" font-size="9" font-family="DejaVu Sans Mono">COMERCIALIZADORA INTERNACIONAL DEL BAJIO</text>
+  </block></page></report>)");
+  const auto r = runs(doc, 0);
+  ASSERT_EQ(r.size(), 1u);
+  // 40 characters of 1233/2048 em: the size is the largest whole tenth with 40 * 0.602 * size <= 150.
+  const double perPoint = 40 * 1233.0 / 2048;
+  EXPECT_NEAR(doc.fonts[r[0]->font].size, std::floor(150 / perPoint * 10) / 10, 1e-9);
+}
+
+TEST_F(LayoutTest, LongTokensBreakAtTheBoxEdgeAndAnywhereFillsEveryLine) {
+  // DejaVu Sans Mono at 10 pt: 6.02 pt a character, so a 120 pt box holds 19 of them.
+  const int perLine = static_cast<int>(120 / (10 * 1233.0 / 2048));
+  std::string seal;  // base64 with the '/' and '+' where word wrapping may break
+  for (int i = 0; seal.size() < 170; ++i) seal += "Ab3x" + std::string(i % 3 == 0 ? "/" : "+") + "Kq9Zt0";
+  struct Case {
+    const char* wrap;
+    std::string text;
+    bool full;  // every line but the last holds perLine characters
+  } cases[] = {
+      {"anywhere", seal, true},
+      {"anywhere", "SELLO: " + seal, true},
+      {"true", std::string(150, 'Q'), true},        // no break opportunity at all
+      {"true", "SELLO: " + seal, false},            // at '/' and '+', never past the edge
+      {"true", "uno " + std::string(60, 'W') + " dos", false},
+  };
+  for (const Case& c : cases) {
+    const Document doc = layout(std::string(R"(<report name="R" units="pt"><page name="P" margin="0"><block>
+      <text x="0" y="0" w="120" font-family="DejaVu Sans Mono" font-size="10" wrap=")") + c.wrap + R"(">)" +
+                                c.text + "</text></block></page></report>");
+    const auto r = runs(doc, 0);
+    ASSERT_GT(r.size(), 1u) << c.wrap << " " << c.text;
+    QString joined;
+    for (std::size_t i = 0; i < r.size(); ++i) {
+      const QString line = r[i]->text;
+      joined += line;
+      EXPECT_LE(line.trimmed().size(), perLine) << c.wrap << " line " << i << ": " << line.toStdString();
+      if (c.full && i + 1 < r.size()) {
+        EXPECT_EQ(line.size(), perLine) << c.wrap << " line " << i;
+      }
+    }
+    EXPECT_EQ(joined.remove(' '), QString::fromStdString(c.text).remove(' ')) << c.wrap;
+  }
+}
+
 TEST_F(LayoutTest, PageNumbersInTheBodyAreTheFinalOnes) {
   TableSource src = conceptSource(120);
   engine.registerRowSource("conn", &src);
@@ -196,14 +446,74 @@ TEST_F(LayoutTest, PageNumbersInTheBodyAreTheFinalOnes) {
   EXPECT_NE(find(doc, doc.pages.size() - 1, "Fin en la hoja " + n + " de " + n), nullptr);
 }
 
-TEST_F(LayoutTest, BandWithoutRowsPrintsItsEmptySection) {
-  TableSource src = conceptSource(0);
-  engine.registerRowSource("conn", &src);
-  const Document doc = layout(R"(<report name="R"><dataview name="D" connection="conn"/>
-    <page name="P"><band dataview="D"><header><text w="30">Cabecera</text></header>
-      <row height="6"><text w="100">{Descripcion}</text></row>
-      <empty><text w="30">Sin conceptos</text></empty></band></page></report>)");
-  EXPECT_EQ(doc.pageText(0), "Cabecera\nSin conceptos");
+TEST_F(LayoutTest, BandWithoutRowsPrintsNeitherHeaderNorRowsOnlyItsEmptySection) {
+  struct Case {
+    int rows;
+    const char* empty;
+    const char* text;
+  } cases[] = {
+      {0, "<empty><text w=\"100\">Sin conceptos</text></empty>", "ANTES\nSin conceptos\nDESPUES"},
+      {0, "", "ANTES\nDESPUES"},
+      {1, "<empty><text w=\"100\">Sin conceptos</text></empty>", "ANTES\nCabecera\nArticulo 1\nDESPUES"},
+  };
+  for (const Case& c : cases) {
+    TableSource src = conceptSource(c.rows);
+    engine.registerRowSource("conn", &src);
+    const Document doc = layout(std::string(R"(<report name="R" units="pt"><dataview name="D" connection="conn"/>
+      <page name="P" margin="0"><block height="20"><text w="100">ANTES</text></block>
+        <band dataview="D"><header height="20"><text w="100">Cabecera</text></header>
+        <row height="20"><text w="100">{Descripcion}</text></row>)") + c.empty + R"(</band>
+        <block><text w="100">DESPUES</text></block></page></report>)");
+    EXPECT_EQ(doc.pageText(0).toStdString(), c.text) << c.rows << c.empty;
+    // Without rows and <empty>, the band takes no room either.
+    if (std::string(c.empty).empty()) {
+      EXPECT_NEAR(find(doc, 0, "DESPUES")->top, 20, 0.01);
+    }
+  }
+}
+
+TEST_F(LayoutTest, KeepWithNextMovesBlocksToTheSheetOfWhatFollows) {
+  // A 200 pt body; "A" leaves 50 pt on the first sheet.
+  const auto block = [](const char* text, int h, const char* attrs = "") {
+    return std::string("<block height=\"") + std::to_string(h) + "\" " + attrs + "><text w=\"100\">" + text +
+           "</text></block>";
+  };
+  const std::string keep = R"(keep-with-next="true")";
+  const std::string band = R"(<band dataview="D"><header height="20"><text w="100">CAB</text></header>
+      <row height="20"><text w="100">{Descripcion}</text></row></band>)";
+  struct Case {
+    const char* what;
+    int rows;
+    std::string body;                                // after block A
+    std::vector<std::pair<const char*, int>> pages;  // text -> sheet
+  } cases[] = {
+      {"not kept", 0, block("T", 20) + block("B", 40), {{"T", 0}, {"B", 1}}},
+      {"kept", 0, block("T", 20, keep.c_str()) + block("B", 40), {{"T", 1}, {"B", 1}}},
+      {"kept, both fit", 0, block("T", 20, keep.c_str()) + block("B", 20), {{"T", 0}, {"B", 0}}},
+      {"chain", 0, block("T", 20, keep.c_str()) + block("U", 20, keep.c_str()) + block("B", 20),
+       {{"T", 1}, {"U", 1}, {"B", 1}}},
+      {"over a hidden block", 0, block("T", 20, keep.c_str()) + block("H", 5, R"(if="Nada")") + block("B", 40),
+       {{"T", 1}, {"B", 1}}},
+      {"with a band's header and first row", 3, block("T", 20, keep.c_str()) + band,
+       {{"T", 1}, {"CAB", 1}, {"Articulo 1", 1}}},
+      {"over a band without rows", 0, block("T", 20, keep.c_str()) + band + block("B", 40), {{"T", 1}, {"B", 1}}},
+      {"with a block that breaks before", 0, block("T", 10, keep.c_str()) + block("B", 10, R"(break-before="true")"),
+       {{"T", 1}, {"B", 1}}},
+      {"last on the page", 0, block("T", 20, keep.c_str()), {{"T", 0}}},
+  };
+  for (const Case& c : cases) {
+    TableSource src = conceptSource(c.rows);
+    engine.registerRowSource("conn", &src);
+    const Document doc = layout(R"(<report name="R" units="pt"><dataview name="D" connection="conn"/>
+      <page name="P" paper="custom" width="300" height="200" margin="0">)" + block("A", 150) + c.body +
+                                "</page></report>");
+    for (const auto& [text, page] : c.pages) {
+      int found = -1;
+      for (std::size_t k = 0; k < doc.pages.size(); ++k)
+        if (find(doc, k, text)) found = static_cast<int>(k);
+      EXPECT_EQ(found, page) << c.what << ": " << text;
+    }
+  }
 }
 
 TEST_F(LayoutTest, RichTextCellsLineUpInMonospace) {

@@ -290,10 +290,11 @@ TEST_F(TemplatesTest, RealisticDocumentsPrintTheirValuesWithoutCollisions) {
     // (Not HasSubstr: its message would repeat the whole text for every value.)
     for (const std::string& s : c.expected) EXPECT_NE(text.find(s), std::string::npos) << "missing: " << s;
     for (const std::string& s : c.unexpected) EXPECT_EQ(text.find(s), std::string::npos) << "printed: " << s;
-    // The seals print whole, if cut into lines.
+    // The seals print whole, if cut into lines (anywhere, so the lines are joined here).
     const std::string sello = doc.get("Sello");
-    EXPECT_NE(text.find(sello.substr(0, 30)), std::string::npos);
-    EXPECT_NE(text.find(sello.substr(sello.size() - 6)), std::string::npos);
+    std::string joined = text;
+    std::erase(joined, '\n');
+    EXPECT_NE(joined.find(sello), std::string::npos) << sello;
     EXPECT_THAT(overlappingWords(pdfWords(pdf)), ::testing::IsEmpty());
   }
 }
@@ -358,9 +359,9 @@ TEST_F(TemplatesTest, UnsetParametersLeaveNoLabelBehind) {
       {"nomina.xml", [] { return payroll40(); }, {"nomReceptorCURP"}, "CURP"},
       {"nomina.xml", [] { return payroll40(); }, {"NumSeguridadSocial"}, "NSS"},
       {"nomina.xml", [] { return payroll40(); }, {"RegistroPatronal"}, "REGISTRO PATRONAL"},
-      {"nomina.xml", [] { return payroll40(); }, {"TotalPercepciones"}, "PERCEPCIONES"},
-      {"nomina.xml", [] { return payroll40(); }, {"TotalDeducciones"}, "DEDUCCIONES"},
-      {"nomina.xml", [] { return payroll40(); }, {"TotalotrosPagos"}, "OTROS PAGOS"},
+      {"nomina.xml", [] { return payroll40(); }, {"TotalPercepciones"}, "Total de percepciones"},
+      {"nomina.xml", [] { return payroll40(); }, {"TotalDeducciones"}, "Total de deducciones"},
+      {"nomina.xml", [] { return payroll40(); }, {"TotalotrosPagos"}, "Total de otros pagos"},
       {"nomina.xml", [] { return payroll40(); }, {"Descuento"}, "Deducciones"},
       {"pagos.xml", [] { return payment40(); }, {"NumOperacion"}, "NÚMERO DE OPERACIÓN"},
       {"pagos.xml", [] { return payment40(); }, {"TotalTrasladosBaseIVA16"}, "Base de traslados de IVA 16%"},
@@ -377,6 +378,45 @@ TEST_F(TemplatesTest, UnsetParametersLeaveNoLabelBehind) {
     EXPECT_TRUE(hasRun(lay(c.tpl, doc), matches)) << "the label is not printed even with its value";
     for (const std::string& p : c.params) doc.remove(p);
     EXPECT_FALSE(hasRun(lay(c.tpl, doc), matches));
+  }
+}
+
+TEST_F(TemplatesTest, ConceptRowsPrintOnlyTheirOwnDiscount) {
+  // 2.x concept rows have no discount column; the document's discount must not be printed
+  // on every row, whatever else the document has.
+  for (Document doc : {cfd22(), [] {
+                         Document d = cfd22();
+                         d.remove("FormaDePago");
+                         return d;
+                       }()}) {
+    const std::string discount = doc.get("Descuento");
+    ASSERT_FALSE(discount.empty());
+    const engine::Document laid = lay("factura.xml", doc);
+    EXPECT_FALSE(hasRun(laid, [&](const std::string& r) { return r == discount; }));
+    EXPECT_TRUE(hasRun(laid, [&](const std::string& r) { return r == "- " + discount; }));
+  }
+  // 4.0 rows print theirs.
+  Document doc = invoice40();
+  const engine::Document laid = lay("factura.xml", doc);
+  EXPECT_TRUE(hasRun(laid, [](const std::string& r) { return r == "895.00"; }));
+}
+
+TEST_F(TemplatesTest, PayrollSectionsWithoutRowsPrintNoColumnHeader) {
+  const struct {
+    const char* source;
+    const char* total;
+    const char* header;
+  } cases[] = {{"nomPercepcionesConn40", "TotalPercepciones", "PERCEPCIONES"},
+               {"nomDeducionesConn40", "TotalDeducciones", "DEDUCCIONES"},
+               {"nomOtrosPagosConn40", "TotalotrosPagos", "OTROS PAGOS"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    auto is = [&](const std::string& run) { return run == c.header; };
+    Document doc = payroll40();
+    EXPECT_TRUE(hasRun(lay("nomina.xml", doc), is));
+    doc.source(c.source).rows().clear();
+    doc.remove(c.total);
+    EXPECT_FALSE(hasRun(lay("nomina.xml", doc), is));
   }
 }
 
