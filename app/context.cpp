@@ -8,6 +8,7 @@
 #include "app/modulos_programa.h"
 #include "app/pipeline.h"
 #include "cfd/texto.h"
+#include "report/pdfunit40.h"
 
 namespace tz {
 
@@ -48,6 +49,9 @@ ResultadoConversion ConvertidorCFD::Convierte(const PeticionDeConversion& p) {
     }
     return ConvierteCFD(contexto_.modulos(), p.XMLFName, p.PDFFName, general, {}, {}, {}, {},
                         nomina, nomina, pagos, pagos, p.LogoFName, condiciones, p.Destino);
+  } catch (const PlantillaNoEncontrada& e) {
+    // The window has already shown the module's message box; this is the one-line form.
+    return {e.Plantilla() + ": template not found"};
   } catch (const std::exception& e) {
     return {NombreDelDocumento(p.XMLFName) + ": " + e.what()};
   } catch (...) {

@@ -67,18 +67,6 @@ std::string MotivoDeDeteccion(const std::string& XMLFName, int codigo) {
   return nombre + ": unknown version \"" + version + "\"";
 }
 
-namespace detalle {
-
-std::string RevisaPlantilla(const std::string& XMLFName, const std::string& plantilla) {
-  if (plantilla.empty()) return NombreDelDocumento(XMLFName) + ": no report template given";
-  std::error_code ec;
-  const auto estado = std::filesystem::status(plantilla, ec);
-  if (!std::filesystem::exists(estado)) return plantilla + ": template not found";
-  if (std::filesystem::is_directory(estado)) return plantilla + ": template is a folder, not a file";
-  return {};
-}
-
-}  // namespace detalle
 
 ResultadoConversion ConvierteCFD(ModulosDeReporte& modulos, const std::string& XMLFName,
                                  const std::string& PDFFName, const std::string& RepFName,

@@ -28,9 +28,6 @@ bool Carga(Doc& doc, const std::string& XMLFName) {
   return EsTextoXML(XMLFName) ? doc.LoadFromString(XMLFName) : doc.LoadFromFile(XMLFName);
 }
 
-// Empty when the template can be opened by name; else why not, naming it.
-std::string RevisaPlantilla(const std::string& XMLFName, const std::string& plantilla);
-
 }  // namespace detalle
 
 template <class Docs>
@@ -56,8 +53,7 @@ ResultadoConversion ConvierteCFDCon(ModulosDeReporte& modulos, const std::string
     if (p->empty()) *p = RepFName;
 
   auto imprime = [&](auto& doc, const std::string& plantilla) -> ResultadoConversion {
-    if (std::string problema = detalle::RevisaPlantilla(XMLFName, plantilla); !problema.empty())
-      return {std::move(problema)};
+    // A missing template is the module's to report: the window shows it as a message box.
     modulos.ExportaPDF(doc, PDFFName, plantilla, LogoFName, CondicionesVenta, Destino);
     return {};
   };

@@ -13,6 +13,7 @@
 #include "app/ejecucion.h"
 #include "cfd/cfd.h"
 #include "qt_app.h"
+#include "report/pdfunit40.h"
 
 namespace fs = std::filesystem;
 
@@ -102,9 +103,14 @@ TEST_F(Contexto, WithoutATemplateTheShippedOneIsUsed) {
   EXPECT_EQ(vistos[0].plantilla, (carpeta / "factura.xml").string());
   EXPECT_EQ(vistos[1].plantilla, dada);
 
-  fs::remove(carpeta / "factura.xml");
-  EXPECT_EQ(convertidor.Convierte({kDatos + "cfd20.xml", "", "", "", TDestino::rdFile, ""}).error,
-            (carpeta / "factura.xml").string() + ": template not found");
+}
+
+TEST_F(Contexto, AMissingTemplateIsOneLineNamingTheTemplate) {
+  const std::string falta = (carpeta / "no_hay.xml").string();
+  modulos->alLlamar = [&] { throw PlantillaNoEncontrada(falta); };
+  ConvertidorCFD convertidor(*contexto);
+  EXPECT_EQ(convertidor.Convierte({kDatos + "cfd20.xml", "", falta, "", TDestino::rdFile, ""}).error,
+            falta + ": template not found");
 }
 
 TEST_F(Contexto, WhatTheModuleThrowsBecomesAMessageNamingTheDocument) {

@@ -219,15 +219,14 @@ TEST_F(Pipeline, UnrecognisedOrUnloadableDocumentsCallNoModuleAndSayWhy) {
   }
 }
 
-TEST_F(Pipeline, MissingTemplateIsReportedBeforeTheModuleRuns) {
+TEST_F(Pipeline, TheTemplateGoesToTheModuleUnchecked) {
+  // The module reports a missing template itself (a message box in the window), so the
+  // pipeline passes the path on as it is.
   const std::string falta = (p.dir / "no_hay.xml").string();
-  ResultadoConversion r = SoloGeneral(kDatos + "cfdi40.xml", falta);
-  EXPECT_EQ(r.error, falta + ": template not found");
-  r = SoloGeneral(kDatos + "cfdi40.xml", "");
-  EXPECT_EQ(r.error, kDatos + "cfdi40.xml: no report template given");
-  r = SoloGeneral(kDatos + "cfdi40.xml", p.dir.string());
-  EXPECT_NE(r.error.find("folder"), std::string::npos) << r.error;
-  EXPECT_TRUE(m.llamadas.empty());
+  const ResultadoConversion r = SoloGeneral(kDatos + "cfdi40.xml", falta);
+  EXPECT_TRUE(r.ok()) << r.error;
+  ASSERT_EQ(m.llamadas.size(), 1u);
+  EXPECT_EQ(m.llamadas[0].plantilla, falta);
 }
 
 TEST_F(Pipeline, DocumentsAreReleasedInOrderWhenTheModuleThrows) {

@@ -98,7 +98,7 @@ TEST_F(Programa, EachFailureIsOneLineNamingTheFileAndTheReason) {
        "tezmora: " + kDatos + "cfdi40_espacio_de_nombres_3.xml: the root element is \"cfdi:Comprobante\" "
        "in namespace \"http://www.sat.gob.mx/cfd/3\", not \"Comprobante\" in namespace "
        "\"http://www.sat.gob.mx/cfd/4\"\n"},
-      {{"xml=" + kDatos + "cfd20.xml", "reporte=/no/such/plantilla.xml"},
+      {{"xml=" + kDatos + "cfdi40.xml", "reporte=/no/such/plantilla.xml", "destino=file", "pdf=x.pdf"},
        "tezmora: /no/such/plantilla.xml: template not found\n"},
       // Until its report module is built in, a 2.0 document fails plainly.
       {{"xml=" + kDatos + "cfd20.xml", "reporte=" + plantilla, "destino=file", "pdf=x.pdf"},
