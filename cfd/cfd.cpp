@@ -84,38 +84,13 @@ bool TCFD::Vincula() {
   return true;
 }
 
-namespace {
-
-using Documento = TCFD;
-
-// Which complement object takes each qualified name this class searches.
-const struct {
-  std::string_view nombre;
-  void (*carga)(Documento&, std::string_view);
-} kComplementos[] = {
-    {complemento::kPSGECFD, [](Documento& d, std::string_view xml) { d.PSGECFD.Setpsgecfd(xml); }},
-    {complemento::kDetallista, [](Documento& d, std::string_view xml) { d.Detallista.SetDetallista(xml); }},
-    {complemento::kImpLocal, [](Documento& d, std::string_view xml) { d.ImpuestoLocal.SetImpLocal(xml); }},
-    {complemento::kDonatarias, [](Documento& d, std::string_view xml) { d.Donatarias.SetDonatarias(xml); }},
-    {complemento::kDivisas, [](Documento& d, std::string_view xml) { d.Divisas.SetDivisas(xml); }},
-    {complemento::kLeyendasFiscales, [](Documento& d, std::string_view xml) { d.LeyendasFiscales.SetLeyendasFiscales(xml); }},
-    {complemento::kNomina, [](Documento& d, std::string_view xml) { d.Nomina.SetNomina(xml); }},
-    {complemento::kNotarios, [](Documento& d, std::string_view xml) { d.Notarios.SetNotarios(xml); }},
-    {complemento::kSPC, [](Documento& d, std::string_view xml) { d.SPC.SetSPC(xml); }},
-    {complemento::kAerolineas, [](Documento& d, std::string_view xml) { d.Aerolineas.SetAerolineas(xml); }},
-    {complemento::kVehiculoUsado, [](Documento& d, std::string_view xml) { d.VehiculoUsado.SetVehiculoUsado(xml); }},
-    {complemento::kComercioExterior10, [](Documento& d, std::string_view xml) { d.ComercioExterior.SetComercioExterior(xml); }},
-    {complemento::kINE, [](Documento& d, std::string_view xml) { d.INE.SetINE(xml); }},
-    {complemento::kCFDIRegistroFiscal, [](Documento& d, std::string_view xml) { d.CFDIRegistroFiscal.SetCFDIRegistroFiscal(xml); }},
-    {complemento::kTimbre, [](Documento& d, std::string_view xml) { d.Timbre.SetTimbre(xml); }},
-};
-
-}  // namespace
-
 bool TCFD::BuscaComplemento(std::initializer_list<std::string_view> Nombres) {
+  // The row besides the shared ones.
+  static constexpr CargaDeComplemento<TCFD> kPropios[] = {
+      {complemento::kComercioExterior10, [](TCFD& d, std::string_view xml) { d.ComercioExterior.SetComercioExterior(xml); }},
+  };
   return BuscaEnComplemento(datos_, Nombres, [this](std::string_view nombre, const xml::TXMLNode& hijo) {
-    for (const auto& c : kComplementos)
-      if (c.nombre == nombre) return c.carga(*this, hijo.XML());
+    CargaPorTabla(kComplementosComunes<TCFD>, *this, nombre, hijo) || CargaPorTabla(kPropios, *this, nombre, hijo);
   });
 }
 

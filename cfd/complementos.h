@@ -2,6 +2,7 @@
 // Complement detection shared by the document classes: which complements a document carries
 // is told by the qualified names of the children of its Complemento element, exactly as the
 // document writes them, prefix included.
+#include <cstddef>
 #include <functional>
 #include <initializer_list>
 #include <string_view>
@@ -47,5 +48,43 @@ bool BuscaEnComplemento(const xml::TXMLNode& comprobante, std::initializer_list<
 // Does `comprobante` have an Addenda child in its own namespace?  Only direct children count
 // (an Addenda inside Complemento does not); nothing is created.
 bool TieneAddendaEn(const xml::TXMLNode& comprobante);
+
+// One row of a document class's complement table: the qualified name and how `D` loads the
+// complement found under it.
+template <class D>
+struct CargaDeComplemento {
+  std::string_view nombre;
+  void (*carga)(D&, std::string_view);
+};
+
+// The rows every document class shares (each has these complement objects under these names).
+template <class D>
+inline constexpr CargaDeComplemento<D> kComplementosComunes[] = {
+    {complemento::kPSGECFD, [](D& d, std::string_view xml) { d.PSGECFD.Setpsgecfd(xml); }},
+    {complemento::kDetallista, [](D& d, std::string_view xml) { d.Detallista.SetDetallista(xml); }},
+    {complemento::kImpLocal, [](D& d, std::string_view xml) { d.ImpuestoLocal.SetImpLocal(xml); }},
+    {complemento::kDonatarias, [](D& d, std::string_view xml) { d.Donatarias.SetDonatarias(xml); }},
+    {complemento::kDivisas, [](D& d, std::string_view xml) { d.Divisas.SetDivisas(xml); }},
+    {complemento::kLeyendasFiscales, [](D& d, std::string_view xml) { d.LeyendasFiscales.SetLeyendasFiscales(xml); }},
+    {complemento::kNomina, [](D& d, std::string_view xml) { d.Nomina.SetNomina(xml); }},
+    {complemento::kNotarios, [](D& d, std::string_view xml) { d.Notarios.SetNotarios(xml); }},
+    {complemento::kSPC, [](D& d, std::string_view xml) { d.SPC.SetSPC(xml); }},
+    {complemento::kAerolineas, [](D& d, std::string_view xml) { d.Aerolineas.SetAerolineas(xml); }},
+    {complemento::kVehiculoUsado, [](D& d, std::string_view xml) { d.VehiculoUsado.SetVehiculoUsado(xml); }},
+    {complemento::kINE, [](D& d, std::string_view xml) { d.INE.SetINE(xml); }},
+    {complemento::kCFDIRegistroFiscal, [](D& d, std::string_view xml) { d.CFDIRegistroFiscal.SetCFDIRegistroFiscal(xml); }},
+    {complemento::kTimbre, [](D& d, std::string_view xml) { d.Timbre.SetTimbre(xml); }},
+};
+
+// Loads `hijo` into `d` by the row of `tabla` named `nombre`; false when no row names it.
+template <class D, std::size_t N>
+bool CargaPorTabla(const CargaDeComplemento<D> (&tabla)[N], D& d, std::string_view nombre, const xml::TXMLNode& hijo) {
+  for (const auto& c : tabla)
+    if (c.nombre == nombre) {
+      c.carga(d, hijo.XML());
+      return true;
+    }
+  return false;
+}
 
 }  // namespace tz

@@ -11,7 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "../util/corpus_path.h"
+#include "tests/common/corpus.h"
 
 namespace fs = std::filesystem;
 

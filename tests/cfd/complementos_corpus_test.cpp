@@ -16,7 +16,7 @@
 #include "cfd/cfd40.h"
 #include "manifest.h"
 #include "test_files.h"
-#include "../util/corpus_path.h"
+#include "tests/common/corpus.h"
 
 namespace {
 

@@ -1,6 +1,5 @@
 // Loads every real sample of the shared corpus, when it is there, with the class its
 // detected generation picks, and reads the header and every concept.
-#include <cstdlib>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -9,17 +8,12 @@
 #include "cfd/cfd33.h"
 #include "cfd/cfd40.h"
 #include "cfd/detecta_version.h"
+#include "tests/common/corpus.h"
 
 namespace {
 
-// Beside the clone; TEZMORA_CORPUS may point elsewhere.
-std::filesystem::path corpus() {
-  if (const char* env = std::getenv("TEZMORA_CORPUS")) return env;
-  return TEZMORA_SOURCE_DIR "/../shared/corpus";
-}
-
 TEST(Corpus, EverySampleLoadsWithItsGeneration) {
-  const std::filesystem::path kCorpus = corpus();
+  const std::filesystem::path kCorpus = corpusDir();
   if (!std::filesystem::is_directory(kCorpus)) GTEST_SKIP() << "no corpus at " << kCorpus;
   int loaded = 0;
   for (const auto& entry : std::filesystem::directory_iterator(kCorpus)) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "qr/codigo_de_barras.h"
+#include "tests/common/corpus.h"
 #include "util/utf.h"
 #include "zbar.h"
 
@@ -382,8 +383,7 @@ TEST_F(BMPTest, OwnFixtureDocuments) {
 }
 
 TEST_F(BMPTest, CorpusDocuments) {
-  fs::path corpus = fs::path(TEZMORA_SOURCE_DIR) / ".." / "shared" / "corpus";
-  if (const char* env = std::getenv("TEZMORA_CORPUS")) corpus = env;
+  const fs::path corpus = corpusDir();
   if (!fs::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
   EXPECT_GT(checkFolder(corpus), 0);
 }

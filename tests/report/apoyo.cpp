@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "cfd/cfd40.h"
+#include "tests/common/corpus.h"
 #include "util/texto.h"
 
 namespace tz::test {
@@ -39,9 +40,7 @@ bool Carga(TCFD40& doc, const std::string& fixture, const Cambios& cambios) {
 }
 
 std::string CarpetaCorpus() {
-  std::filesystem::path p;
-  if (const char* e = std::getenv("TEZMORA_CORPUS"); e && *e) p = e;
-  else p = std::filesystem::path(TEZMORA_SOURCE_DIR) / ".." / "shared" / "corpus";
+  const std::filesystem::path p = corpusDir();
   std::error_code ec;
   if (!std::filesystem::is_directory(p, ec)) return {};
   return std::filesystem::weakly_canonical(p, ec).string();

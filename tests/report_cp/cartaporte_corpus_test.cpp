@@ -2,7 +2,6 @@
 // recording engine.  Skipped when the sample folder is absent.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,15 +11,11 @@
 #include "report/cartaporte.h"
 #include "report/engine.h"
 #include "util/catalogo.h"
+#include "tests/common/corpus.h"
 #include "util/utf.h"
 
 namespace tz {
 namespace {
-
-std::filesystem::path corpus() {
-  if (const char* env = std::getenv("TEZMORA_CORPUS"); env && *env) return env;
-  return std::filesystem::path(TEZMORA_SOURCE_DIR) / ".." / "shared" / "corpus";
-}
 
 // Knows the Carta Porte page and its QR bitmap; keeps the parameters.
 class Motor : public report::Engine {
@@ -58,7 +53,7 @@ int ocurrencias(const std::string& texto, const std::string& buscado) {
 }
 
 TEST(CartaPorteCorpus, Samples20Print) {
-  const std::filesystem::path dir = corpus();
+  const std::filesystem::path dir = corpusDir();
   if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "no sample folder at " << dir;
   const Catalogo catalogo(TEZMORA_TEST_DATA "/cartaporte/Catalogo.ini");
   int vistos = 0;

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
-#include "tests/util/corpus_path.h"
+#include "tests/common/corpus.h"
 #include "util/utf.h"
 
 namespace fs = std::filesystem;

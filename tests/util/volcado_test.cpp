@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/util/corpus_path.h"
+#include "tests/common/corpus.h"
 #include "util/utf.h"
 
 namespace {

@@ -6,5 +6,5 @@
 
 inline std::filesystem::path corpusDir() {
   if (const char* env = std::getenv("TEZMORA_CORPUS"); env && *env) return env;
-  return std::filesystem::path(TEZMORA_SOURCE_DIR) / ".." / "shared" / "corpus";
+  return std::filesystem::path(TEZMORA_SOURCE_DIR "/../shared/corpus");
 }
