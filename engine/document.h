@@ -6,7 +6,9 @@
 // these pages.
 #include "engine/template.h"
 
+#include <QGlyphRun>
 #include <QImage>
+#include <QList>
 #include <QPageSize>
 #include <QPointF>
 #include <QRectF>
@@ -35,6 +37,9 @@ struct TextRun {
   QColor color = Qt::black;
   bool underline = false;
   QRectF clip;        // null = not clipped
+  // The glyphs the layout shaped, positioned from (x, baseline) in 1/kTextScale pt, so
+  // that drawing does not shape the text a second time.  Empty: shaped when drawn.
+  QList<QGlyphRun> glyphs;
 };
 
 struct ImageRun {

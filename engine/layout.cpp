@@ -285,6 +285,13 @@ Lines layoutLines(const QString& rawText, const std::vector<Span>& spans, Fonts&
       run.font = sp.font;
       run.color = sp.color;
       run.underline = sp.underline;
+      run.glyphs = line.glyphRuns(pos, j - pos);
+      const QPointF origin(line.cursorToX(pos), line.y() + line.ascent());
+      for (QGlyphRun& g : run.glyphs) {
+        QList<QPointF> at = g.positions();
+        for (QPointF& pt : at) pt -= origin;
+        g.setPositions(at);
+      }
       out.runs.push_back(std::move(run));
       pos = j;
     }
@@ -847,6 +854,7 @@ class Layout {
           if (t->text.contains(QChar(kPageNumberMark)) || t->text.contains(QChar(kPageCountMark))) {
             t->text.replace(QChar(kPageNumberMark), numberText);
             t->text.replace(QChar(kPageCountMark), countText);
+            t->glyphs.clear();  // other digits: shaped when drawn
           }
         }
         out.items.push_back(std::move(it));

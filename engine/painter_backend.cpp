@@ -73,9 +73,15 @@ class PagePainter {
       p_.setClipRect(t.clip, Qt::IntersectClip);
     }
     p_.setWorldTransform(QTransform(points_).translate(t.x, t.baseline).scale(1.0 / kTextScale, 1.0 / kTextScale));
-    p_.setFont(font(t.font, t.underline));
     p_.setPen(t.color);
-    p_.drawText(QPointF(0, 0), t.text);
+    if (t.glyphs.isEmpty()) {
+      p_.setFont(font(t.font, t.underline));
+      p_.drawText(QPointF(0, 0), t.text);
+    }
+    for (QGlyphRun g : t.glyphs) {
+      g.setUnderline(t.underline);
+      p_.drawGlyphRun(QPointF(0, 0), g);
+    }
     p_.setWorldTransform(points_);
     if (clipped) p_.restore();
   }
