@@ -2,7 +2,7 @@
 
 #include "util/utf.h"
 
-#include <QApplication>
+#include "tests/common/qt_shell.h"
 
 #include <gtest/gtest.h>
 
@@ -14,39 +14,9 @@
 
 namespace tz::engine::test {
 
-namespace {
-// Fonts and the print support need a QApplication; one for the whole test program.
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "engine_tests";
-    static char* argv[] = {name, nullptr};
-    app_ = std::make_unique<QApplication>(argc, argv);
-  }
-  void TearDown() override { app_.reset(); }
+using tz::testing::RunCommand;
+using tz::testing::ShellQuote;
 
- private:
-  std::unique_ptr<QApplication> app_;
-};
-[[maybe_unused]] auto* const env = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
-std::string run(const std::string& cmd) {
-  std::string out;
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
-  if (!pipe) return out;
-  std::array<char, 4096> buf;
-  std::size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), pipe.get())) > 0) out.append(buf.data(), n);
-  return out;
-}
-
-std::string quoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-}  // namespace
 
 void TableSource::row(int index, report::RowWriter& out) {
   asked.push_back(index);
@@ -100,13 +70,13 @@ std::string readFile(const std::string& path) {
   return s.str();
 }
 
-std::string pdfText(const std::string& pdf) { return run("pdftotext -enc UTF-8 " + quoted(pdf) + " - 2>&1"); }
+std::string pdfText(const std::string& pdf) { return RunCommand("pdftotext -enc UTF-8 " + ShellQuote(pdf) + " - 2>&1"); }
 
-std::string pdfInfo(const std::string& pdf) { return run("pdfinfo -enc UTF-8 " + quoted(pdf) + " 2>&1"); }
+std::string pdfInfo(const std::string& pdf) { return RunCommand("pdfinfo -enc UTF-8 " + ShellQuote(pdf) + " 2>&1"); }
 
-std::string pdfFonts(const std::string& pdf) { return run("pdffonts " + quoted(pdf) + " 2>&1"); }
+std::string pdfFonts(const std::string& pdf) { return RunCommand("pdffonts " + ShellQuote(pdf) + " 2>&1"); }
 
-std::string runCommand(const std::string& cmd) { return run(cmd); }
+std::string runCommand(const std::string& cmd) { return RunCommand(cmd); }
 
 int pdfPages(const std::string& pdf) {
   const std::string info = pdfInfo(pdf);

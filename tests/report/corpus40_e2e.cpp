@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include <QApplication>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include "addenda/generica.h"
 #include "apoyo.h"
+#include "tests/common/qt_shell.h"
 #include "cfd/cfd40.h"
 #include "engine/qt_engine.h"
 #include "qr/codigo_de_barras.h"
@@ -28,36 +28,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "report_e2e_tests";
-    static char* argv[] = {name, nullptr};
-    app_ = std::make_unique<QApplication>(argc, argv);
-  }
-  void TearDown() override { app_.reset(); }
-
- private:
-  std::unique_ptr<QApplication> app_;
-};
-[[maybe_unused]] auto* const env = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
-std::string Comilla(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-std::string Ejecuta(const std::string& cmd) {
-  std::string out;
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
-  if (!pipe) return out;
-  std::array<char, 4096> buf;
-  std::size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), pipe.get())) > 0) out.append(buf.data(), n);
-  return out;
-}
+using tz::testing::RunCommand;
+using tz::testing::ShellQuote;
 
 bool Tiene(const char* programa) {
   return std::system(std::string("command -v ").append(programa).append(" >/dev/null 2>&1").c_str()) == 0;
@@ -72,7 +44,7 @@ std::string SinBlancos(const std::string& t) {
 }
 
 std::string TextoCompacto(const std::string& pdf) {
-  return SinBlancos(Ejecuta(std::string("pdftotext -q ").append(Comilla(pdf)).append(" -")));
+  return SinBlancos(RunCommand(std::string("pdftotext -q ").append(ShellQuote(pdf)).append(" -")));
 }
 
 // What zbarimg reads on the pages (all when `pagina` is 0) rendered at 200 dpi.
@@ -84,12 +56,12 @@ std::string QRsDePagina(const std::string& pdf, const QTemporaryDir& dir, int pa
     const std::string n = std::to_string(pagina);
     cmd.append("-f ").append(n).append(" -l ").append(n).append(" ");
   }
-  cmd.append("-png ").append(Comilla(pdf)).append(" ").append(Comilla(base));
-  Ejecuta(cmd);
+  cmd.append("-png ").append(ShellQuote(pdf)).append(" ").append(ShellQuote(base));
+  RunCommand(cmd);
   std::string pngs;
   for (const auto& e : fs::directory_iterator(dir.path().toStdString()))
-    if (e.path().extension() == ".png") pngs.append(" ").append(Comilla(e.path().string()));
-  const std::string out = pngs.empty() ? std::string() : Ejecuta(std::string("zbarimg -q --raw").append(pngs).append(" 2>/dev/null"));
+    if (e.path().extension() == ".png") pngs.append(" ").append(ShellQuote(e.path().string()));
+  const std::string out = pngs.empty() ? std::string() : RunCommand(std::string("zbarimg -q --raw").append(pngs).append(" 2>/dev/null"));
   for (const auto& e : fs::directory_iterator(dir.path().toStdString()))
     if (e.path().extension() == ".png") fs::remove(e.path());
   return out;

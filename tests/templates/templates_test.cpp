@@ -2,8 +2,8 @@
 // with the values where they belong, optional values leave no label behind, long
 // documents continue over pages, and the extra pages follow the main page.
 #include "samples.h"
+#include "tests/common/qt_shell.h"
 
-#include <QApplication>
 #include <QTemporaryDir>
 
 #include <gmock/gmock.h>
@@ -24,33 +24,10 @@ namespace {
 
 using report::ComponentKind;
 
-// Fonts and the PDF writer need a QApplication; one for the whole test program.
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "templates_tests";
-    static char* argv[] = {name, nullptr};
-    app_ = std::make_unique<QApplication>(argc, argv);
-  }
-  void TearDown() override { app_.reset(); }
+using tz::testing::RunCommand;
+using tz::testing::ShellQuote;
 
- private:
-  std::unique_ptr<QApplication> app_;
-};
-[[maybe_unused]] auto* const env = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
-std::string run(const std::string& cmd) {
-  std::string out;
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
-  if (!pipe) return out;
-  std::array<char, 4096> buf;
-  std::size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), pipe.get())) > 0) out.append(buf.data(), n);
-  return out;
-}
-
-std::string pdfText(const std::string& pdf) { return run("pdftotext -enc UTF-8 '" + pdf + "' - 2>/dev/null"); }
+std::string pdfText(const std::string& pdf) { return RunCommand("pdftotext -enc UTF-8 " + ShellQuote(pdf) + " - 2>/dev/null"); }
 
 struct Word {
   double x0, y0, x1, y1;
@@ -60,7 +37,7 @@ struct Word {
 // Word boxes per page, as pdftotext -bbox gives them.
 std::vector<std::vector<Word>> pdfWords(const std::string& pdf) {
   std::vector<std::vector<Word>> pages;
-  std::istringstream in(run("pdftotext -bbox -enc UTF-8 '" + pdf + "' - 2>/dev/null"));
+  std::istringstream in(RunCommand("pdftotext -bbox -enc UTF-8 " + ShellQuote(pdf) + " - 2>/dev/null"));
   static const std::regex word(
       R"re(xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)" yMax="([-\d.]+)">(.*)</word>)re");
   for (std::string line; std::getline(in, line);) {
