@@ -854,7 +854,7 @@ class Layout {
           if (t->text.contains(QChar(kPageNumberMark)) || t->text.contains(QChar(kPageCountMark))) {
             t->text.replace(QChar(kPageNumberMark), numberText);
             t->text.replace(QChar(kPageCountMark), countText);
-            t->glyphs.clear();  // other digits: shaped when drawn
+            t->glyphs = engine::shapeText(doc_.fonts[t->font], t->text);
           }
         }
         out.items.push_back(std::move(it));
@@ -927,6 +927,30 @@ QString expandText(const QString& text, const std::function<QString(const QStrin
 }
 
 Document layoutReport(const LayoutRequest& request) { return Layout(request).run(); }
+
+QList<QGlyphRun> shapeText(const FontSpec& font, const QString& text) {
+  QTextLayout layout(text, makeFont(font), &pointDevice());
+  QTextOption opt;
+  opt.setWrapMode(QTextOption::NoWrap);
+  layout.setTextOption(opt);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  if (!line.isValid()) {
+    layout.endLayout();
+    return {};
+  }
+  line.setLineWidth(1e7);
+  line.setPosition(QPointF(0, 0));
+  layout.endLayout();
+  QList<QGlyphRun> runs = line.glyphRuns();
+  const QPointF origin(line.cursorToX(0), line.ascent());
+  for (QGlyphRun& g : runs) {
+    QList<QPointF> at = g.positions();
+    for (QPointF& pt : at) pt -= origin;
+    g.setPositions(at);
+  }
+  return runs;
+}
 
 QString Document::pageText(std::size_t page) const {
   QString s;

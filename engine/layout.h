@@ -25,6 +25,10 @@ struct LayoutRequest {
 
 Document layoutReport(const LayoutRequest& request);
 
+// Shapes one line of text as the layout does, the glyphs positioned from the start of its
+// baseline in 1/kTextScale pt (see TextRun::glyphs).
+QList<QGlyphRun> shapeText(const FontSpec& font, const QString& text);
+
 // Expands {Name} references (see docs/templates.md); `value` answers a name.
 QString expandText(const QString& text, const std::function<QString(const QString&)>& value);
 

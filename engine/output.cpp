@@ -1,7 +1,9 @@
 #include "engine/output.h"
 
 #include "engine/painter_backend.h"
+#include "engine/pdf_fonts.h"
 #include "engine/pdf_images.h"
+#include "engine/pdf_writer.h"
 #include "report/engine.h"
 
 #include <QApplication>
@@ -26,14 +28,6 @@ namespace tz::engine {
 using report::OutputError;
 
 namespace {
-
-QByteArray pdfText(const QString& s) {
-  // UTF-16BE with a byte-order mark, as a hex string: safe for any character.
-  QByteArray out = "<FEFF";
-  for (QChar c : s) out += QByteArray::number(c.unicode(), 16).rightJustified(4, '0').toUpper();
-  out += '>';
-  return out;
-}
 
 struct Trailer {
   int size = 0;
@@ -67,18 +61,15 @@ std::optional<Trailer> lastTrailer(const QByteArray& pdf) {
   return t;
 }
 
-// Appends an incremental update: the given objects (number -> dictionary and stream)
-// replace or add to Qt's, and a cross-reference section points back at Qt's.  Readers
-// take the newest version of every object.
-void appendUpdate(QByteArray& pdf, const Trailer& t, int size, int infoObj,
-                  const std::map<int, QByteArray>& objects) {
+// Appends an incremental update: the given object replaces or adds to Qt's, and a
+// cross-reference section points back at Qt's.  Readers take the newest version of every
+// object.
+void appendUpdate(QByteArray& pdf, const Trailer& t, int size, int infoObj, const QByteArray& info) {
   if (!pdf.endsWith('\n')) pdf += '\n';
   QByteArray xref = "xref\n0 1\n0000000000 65535 f \n";
-  for (const auto& [number, body] : objects) {
-    xref += QByteArray::number(number) + " 1\n" + QByteArray::number(pdf.size()).rightJustified(10, '0') +
-            " 00000 n \n";
-    pdf += QByteArray::number(number) + " 0 obj\n" + body + "\nendobj\n";
-  }
+  xref += QByteArray::number(infoObj) + " 1\n" + QByteArray::number(pdf.size()).rightJustified(10, '0') +
+          " 00000 n \n";
+  pdf += QByteArray::number(infoObj) + " 0 obj\n" + info + "\nendobj\n";
   const qsizetype xrefOffset = pdf.size();
   pdf += xref;
   pdf += "trailer\n<<\n/Size " + QByteArray::number(size) + "\n/Root " + t.root + " 0 R\n/Info " +
@@ -86,89 +77,9 @@ void appendUpdate(QByteArray& pdf, const Trailer& t, int size, int infoObj,
          QByteArray::number(xrefOffset) + "\n%%EOF\n";
 }
 
-// QPdfWriter has no author field, so the document information is replaced by our own.
-QByteArray documentInfo(const QString& title, const QString& author) {
-  QByteArray obj = "<<\n/Title " + pdfText(title) + "\n";
-  if (!author.isEmpty()) obj += "/Author " + pdfText(author) + "\n";
-  obj += "/Creator " + pdfText(QStringLiteral("Tezmora")) + "\n";
-  obj += "/Producer " + pdfText(QStringLiteral("Tezmora report engine (Qt ") + qVersion() + ")") + "\n";
-  const QDateTime now = QDateTime::currentDateTimeUtc();
-  obj += "/CreationDate (D:" + now.toString("yyyyMMddHHmmss").toLatin1() + "Z)\n>>";
-  return obj;
-}
+}  // namespace
 
-QByteArray imageObject(const PdfImage& img, const QByteArray& data, int bits, const QByteArray& colorSpace,
-                       int maskObj) {
-  QByteArray obj = "<<\n/Type /XObject\n/Subtype /Image\n/Width " + QByteArray::number(img.width) +
-                   "\n/Height " + QByteArray::number(img.height) + "\n/BitsPerComponent " +
-                   QByteArray::number(bits) + "\n/ColorSpace " + colorSpace + "\n";
-  if (maskObj > 0) obj += "/SMask " + QByteArray::number(maskObj) + " 0 R\n";
-  obj += "/Length " + QByteArray::number(data.size()) + "\n/Filter /FlateDecode\n>>\nstream\n";
-  obj += data;
-  obj += "\nendstream";
-  return obj;
-}
-
-// Pictures reach the PDF through stand-ins: QPdfWriter compresses every picture it is
-// given, in every document, and for a logo that is most of the run.  Each picture is
-// painted as a small blank stand-in of a size no real picture has (1 pixel wide, a
-// numbered height), and the stand-in's object is then replaced with the picture as the
-// cache keeps it, already compressed.
-class StandIns {
- public:
-  explicit StandIns(PdfImageCache& cache) : cache_(cache) {}
-
-  QImage substitute(const QImage& picture, int enlarge) {
-    const PdfImage* encoded = &cache_.get(picture, enlarge);
-    // The cache may drop an entry while later pictures are added: keep copies.
-    for (std::size_t i = 0; i < pictures_.size(); ++i)
-      if (pictures_[i].data.constData() == encoded->data.constData()) return standIns_[i];
-    pictures_.push_back(*encoded);
-    QImage standIn(1, kFirstHeight + static_cast<int>(standIns_.size()), QImage::Format_RGB32);
-    standIn.fill(Qt::white);
-    standIns_.push_back(standIn);
-    return standIn;
-  }
-
-  bool empty() const { return pictures_.empty(); }
-
-  // Replaces every stand-in's object; false when one of them cannot be found exactly once.
-  bool replace(const QByteArray& pdf, int& size, std::map<int, QByteArray>& objects) const {
-    std::vector<int> found(pictures_.size(), -1);
-    const QByteArray needle = "/Subtype /Image\n/Width 1\n/Height ";
-    for (qsizetype at = pdf.indexOf(needle); at >= 0; at = pdf.indexOf(needle, at + 1)) {
-      qsizetype end = at + needle.size();
-      while (end < pdf.size() && pdf[end] >= '0' && pdf[end] <= '9') ++end;
-      const int k = pdf.mid(at + needle.size(), end - at - needle.size()).toInt() - kFirstHeight;
-      if (k < 0 || k >= static_cast<int>(pictures_.size())) continue;
-      const qsizetype objAt = pdf.lastIndexOf(" 0 obj", at);
-      if (objAt < 0) return false;
-      qsizetype numAt = objAt;
-      while (numAt > 0 && pdf[numAt - 1] >= '0' && pdf[numAt - 1] <= '9') --numAt;
-      if (found[k] >= 0) return false;
-      found[k] = pdf.mid(numAt, objAt - numAt).toInt();
-    }
-    for (std::size_t k = 0; k < pictures_.size(); ++k) {
-      if (found[k] <= 0) return false;
-      const PdfImage& img = pictures_[k];
-      int maskObj = 0;
-      if (!img.mask.isEmpty()) {
-        maskObj = size++;
-        objects[maskObj] = imageObject(img, img.mask, 8, "/DeviceGray", 0);
-      }
-      objects[found[k]] = imageObject(img, img.data, img.bitsPerComponent, img.colorSpace, maskObj);
-    }
-    return true;
-  }
-
- private:
-  static constexpr int kFirstHeight = 1009;
-  PdfImageCache& cache_;
-  std::vector<PdfImage> pictures_;
-  std::vector<QImage> standIns_;
-};
-
-QByteArray paintPdf(const Document& doc, const ImageSubstitute& substitute) {
+QByteArray renderPdfWithQt(const Document& doc) {
   QBuffer buffer;
   buffer.open(QIODevice::WriteOnly);
   {
@@ -180,44 +91,33 @@ QByteArray paintPdf(const Document& doc, const ImageSubstitute& substitute) {
     if (!doc.pages.empty()) writer.setPageLayout(pageLayoutOf(doc.pages.front()));
     QPainter painter;
     if (!painter.begin(&writer)) throw OutputError("the PDF writer could not start");
-    paintDocument(doc, writer, painter, substitute);
+    paintDocument(doc, writer, painter);
     painter.end();
   }
-  return buffer.buffer();
-}
-
-}  // namespace
-
-QByteArray renderPdf(const Document& doc, PdfImageCache* images) {
-  std::optional<StandIns> standIns;
-  ImageSubstitute substitute;
-  if (images) {
-    standIns.emplace(*images);
-    substitute = [&](const QImage& picture, int enlarge) { return standIns->substitute(picture, enlarge); };
-  }
-  QByteArray pdf = paintPdf(doc, substitute);
-  std::optional<Trailer> t = lastTrailer(pdf);
-  std::map<int, QByteArray> objects;
-  int size = t ? t->size : 0;
-  if (standIns && !standIns->empty() && !(t && standIns->replace(pdf, size, objects))) {
-    // Not the file layout we know: let Qt write the pictures itself.
-    objects.clear();
-    pdf = paintPdf(doc, {});
-    t = lastTrailer(pdf);
-    size = t ? t->size : 0;
-  }
-  if (!t) return pdf;  // keep Qt's information as it is
+  QByteArray pdf = buffer.buffer();
+  // QPdfWriter has no author field, so the document information is replaced by ours.
+  const std::optional<Trailer> t = lastTrailer(pdf);
+  if (!t) return pdf;  // not the file layout we know: keep Qt's information as it is
+  int size = t->size;
   const int infoObj = t->info >= 0 ? t->info : size++;
-  objects[infoObj] = documentInfo(doc.title, doc.author);
-  appendUpdate(pdf, *t, size, infoObj, objects);
+  appendUpdate(pdf, *t, size, infoObj, pdfDocumentInfo(doc.title, doc.author));
   return pdf;
 }
 
-void writePdf(const Document& doc, const QString& path, PdfImageCache* images) {
+QByteArray renderPdf(const Document& doc, PdfImageCache* images, PdfFontCache* fonts) {
+  std::optional<PdfImageCache> ownImages;
+  std::optional<PdfFontCache> ownFonts;
+  if (!images) images = &ownImages.emplace();
+  if (!fonts) fonts = &ownFonts.emplace();
+  if (std::optional<QByteArray> pdf = writeDirectPdf(doc, *fonts, *images)) return std::move(*pdf);
+  return renderPdfWithQt(doc);
+}
+
+void writePdf(const Document& doc, const QString& path, PdfImageCache* images, PdfFontCache* fonts) {
   if (path.isEmpty()) throw OutputError("no PDF file name was given");
   const std::string shown = QDir::toNativeSeparators(path).toStdString();
   // Lay the bytes out in memory first: a failure there leaves nothing on disk at all.
-  const QByteArray pdf = renderPdf(doc, images);
+  const QByteArray pdf = renderPdf(doc, images, fonts);
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) {
     const QFileInfo dir(QFileInfo(path).absolutePath());

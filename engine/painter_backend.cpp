@@ -29,9 +29,8 @@ bool isBilevelGray(const QImage& img) {
 
 class PagePainter {
  public:
-  PagePainter(const Document& doc, QPainter& painter, double scale,
-              const ImageSubstitute& substitute = {})
-      : doc_(doc), p_(painter), scale_(scale), substitute_(substitute) {}
+  PagePainter(const Document& doc, QPainter& painter, double scale)
+      : doc_(doc), p_(painter), scale_(scale) {}
 
   void paint(const OutPage& page) {
     p_.save();
@@ -101,13 +100,6 @@ class PagePainter {
         p_.setPen(Qt::black);
       }
     }
-    if (substitute_) {
-      const QRect whole = img.rect();
-      if (source != QRectF(whole)) img = img.copy(source.toAlignedRect() & whole);
-      img = substitute_(img, r.smooth ? 0 : k);
-      p_.drawImage(r.target, img, QRectF(img.rect()));
-      return;
-    }
     if (k > 1 || !r.smooth) {
       const QString key = QString::number(img.cacheKey()) + '/' + QString::number(k);
       auto it = sharp_.find(key);
@@ -143,7 +135,6 @@ class PagePainter {
   QPainter& p_;
   double scale_;
   QTransform points_;  // the page's transformation: one unit is one point
-  ImageSubstitute substitute_;
   QHash<int, QFont> fonts_;
   QHash<QString, QImage> sharp_;
 };
@@ -163,10 +154,9 @@ QPageLayout pageLayoutOf(const OutPage& page) {
   return QPageLayout(page.pageSize, page.orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Point);
 }
 
-void paintDocument(const Document& doc, QPagedPaintDevice& device, QPainter& painter,
-                   const ImageSubstitute& substitute) {
+void paintDocument(const Document& doc, QPagedPaintDevice& device, QPainter& painter) {
   const double scale = painter.device()->logicalDpiX() / 72.0;
-  PagePainter pp(doc, painter, scale, substitute);
+  PagePainter pp(doc, painter, scale);
   for (std::size_t i = 0; i < doc.pages.size(); ++i) {
     if (i > 0) {
       device.setPageLayout(pageLayoutOf(doc.pages[i]));

@@ -6,8 +6,6 @@
 #include <QImage>
 #include <QPageLayout>
 
-#include <functional>
-
 class QPagedPaintDevice;
 class QPainter;
 
@@ -17,19 +15,13 @@ namespace tz::engine {
 // list is positioned from the paper's corner).
 QPageLayout pageLayoutOf(const OutPage& page);
 
-// Given the picture about to be painted (already cut to the part shown) and the whole
-// factor it is to be enlarged by with enlargeSharp (0: smoothed, painted as it is),
-// returns the picture to paint instead (the PDF writer's stand-ins, see output.cpp).
-using ImageSubstitute = std::function<QImage(const QImage& picture, int enlarge)>;
-
 // A picture printed without smoothing (the QR codes), enlarged k times with sharp edges;
 // a black-and-white one becomes one bit deep, which keeps it exact and small.
 QImage enlargeSharp(const QImage& picture, int k);
 
 // Paints every page; the painter must be active on `device`, whose first page already has
 // pageLayoutOf(doc.pages[0]).
-void paintDocument(const Document& doc, QPagedPaintDevice& device, QPainter& painter,
-                   const ImageSubstitute& substitute = {});
+void paintDocument(const Document& doc, QPagedPaintDevice& device, QPainter& painter);
 
 // Paints one page (the preview of a single page, thumbnails).
 void paintPage(const Document& doc, std::size_t index, QPainter& painter, double scale);

@@ -13,9 +13,6 @@ namespace {
 
 constexpr std::size_t kKept = 8;
 
-// zlib format, as FlateDecode reads it: qCompress puts the uncompressed size in front.
-QByteArray deflate(const QByteArray& raw) { return qCompress(raw, 6).mid(4); }
-
 bool isBlack(QRgb c) { return qAlpha(c) == 255 && qRed(c) == 0 && qGreen(c) == 0 && qBlue(c) == 0; }
 bool isWhite(QRgb c) { return qAlpha(c) == 255 && qRed(c) == 255 && qGreen(c) == 255 && qBlue(c) == 255; }
 
@@ -30,6 +27,9 @@ bool samePixels(const QImage& a, const QImage& b) {
 }
 
 }  // namespace
+
+// zlib format, as FlateDecode reads it: qCompress puts the uncompressed size in front.
+QByteArray pdfDeflate(const QByteArray& raw, int level) { return qCompress(raw, level).mid(4); }
 
 PdfImage encodePdfImage(const QImage& picture) {
   PdfImage out;
@@ -56,7 +56,7 @@ PdfImage encodePdfImage(const QImage& picture) {
     }
     out.bitsPerComponent = 1;
     out.colorSpace = "/DeviceGray";
-    out.data = deflate(raw);
+    out.data = pdfDeflate(raw);
     return out;
   }
   if (picture.format() == QImage::Format_Grayscale8) {
@@ -64,7 +64,7 @@ PdfImage encodePdfImage(const QImage& picture) {
     for (int y = 0; y < h; ++y)
       std::copy_n(reinterpret_cast<const char*>(picture.constScanLine(y)), w, raw.data() + static_cast<qsizetype>(y) * w);
     out.colorSpace = "/DeviceGray";
-    out.data = deflate(raw);
+    out.data = pdfDeflate(raw);
     return out;
   }
 
@@ -90,8 +90,8 @@ PdfImage encodePdfImage(const QImage& picture) {
     }
   }
   out.colorSpace = "/DeviceRGB";
-  out.data = deflate(raw);
-  if (translucent) out.mask = deflate(alpha);
+  out.data = pdfDeflate(raw);
+  if (translucent) out.mask = pdfDeflate(alpha);
   return out;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Pictures in the form a PDF stores them: raw samples, deflated.  Compressing the logo is
 // most of the time a PDF of one page takes, and the logo is the same run after run, so the
-// compressed form is kept and reused (see renderPdf in output.cpp).
+// compressed form is kept and reused (see pdf_writer.cpp).
 #include <QByteArray>
 #include <QImage>
 
@@ -18,6 +18,9 @@ struct PdfImage {
   QByteArray data;        // samples, zlib-compressed
   QByteArray mask;        // alpha as an 8-bit gray soft mask, zlib-compressed; empty if opaque
 };
+
+// Compresses for a FlateDecode stream (zlib format).
+QByteArray pdfDeflate(const QByteArray& raw, int level = 6);
 
 // Converts a picture: one bit per pixel for black-and-white pictures (the QR codes), gray
 // or RGB samples otherwise, and a soft mask only when some pixel is not fully opaque.

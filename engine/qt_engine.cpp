@@ -254,7 +254,7 @@ void QtEngine::execute() {
   Document doc = layout();
   switch (destination_) {
     case report::Destination::File:
-      writePdf(doc, QString::fromStdString(outputFile_), &pdfImages_);
+      writePdf(doc, QString::fromStdString(outputFile_), &pdfImages_, &pdfFonts_);
       break;
     case report::Destination::Printer:
       printDocument(doc, printer_, printerFile_);

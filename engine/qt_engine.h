@@ -2,6 +2,7 @@
 // The report engine on Qt: our XML templates, laid out once into a display list, painted
 // to a PDF file, the preview window or a printer.
 #include "engine/document.h"
+#include "engine/pdf_fonts.h"
 #include "engine/pdf_images.h"
 #include "engine/template.h"
 #include "report/engine.h"
@@ -84,6 +85,7 @@ class QtEngine final : public report::Engine {
   QString printerFile_;
   std::map<std::string, std::pair<std::pair<qint64, qint64>, QImage>> pictureCache_;
   PdfImageCache pdfImages_;  // the logo compressed once for every PDF
+  PdfFontCache pdfFonts_;    // font files read once for every PDF
 };
 
 }  // namespace tz::engine

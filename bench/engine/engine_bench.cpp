@@ -3,6 +3,7 @@
 #include "sample.h"
 
 #include "engine/output.h"
+#include "engine/pdf_fonts.h"
 #include "engine/pdf_images.h"
 #include "engine/qt_engine.h"
 
@@ -72,8 +73,9 @@ void invoiceToPdf(benchmark::State& state) {
 BENCHMARK(invoiceToPdf)->Arg(20)->Arg(500)->Unit(benchmark::kMillisecond);
 
 // The parts of a run, to see where the time goes: the layout alone (pdf:0), and the
-// layout plus PDF generation in memory (no file) with the pictures compressed once
-// (pdf:1), without pictures (pdf:2) and with the pictures compressed every time (pdf:3).
+// layout plus PDF generation in memory (no file) with pictures compressed and font files
+// read once (pdf:1), without pictures (pdf:2) and with nothing kept from run to run
+// (pdf:3, the first PDF a program writes).
 void invoiceParts(benchmark::State& state) {
   ensureApp();
   const bool render = state.range(1) != 0;
@@ -91,12 +93,14 @@ void invoiceParts(benchmark::State& state) {
   const bool noImages = state.range(1) == 2;
   const bool uncached = state.range(1) == 3;
   engine::PdfImageCache images;
+  engine::PdfFontCache fonts;
   for (auto _ : state) {
     engine::Document doc = e.layout();
     if (noImages)
       for (auto& page : doc.pages)
         std::erase_if(page.items, [](const engine::Item& it) { return std::holds_alternative<engine::ImageRun>(it); });
-    if (render) benchmark::DoNotOptimize(engine::renderPdf(doc, uncached ? nullptr : &images));
+    if (render)
+      benchmark::DoNotOptimize(uncached ? engine::renderPdf(doc) : engine::renderPdf(doc, &images, &fonts));
     benchmark::DoNotOptimize(doc);
   }
   std::filesystem::remove(logo);

@@ -1,5 +1,5 @@
 // Pictures compressed once and reused: the encoded samples, and PDFs written with the
-// cache looking exactly like those QPdfWriter writes by itself.
+// cache looking exactly like those written without it, and like QPdfWriter's.
 #include "support.h"
 
 #include "engine/output.h"
@@ -139,30 +139,36 @@ Document picturePage() {
   return doc;
 }
 
-TEST(PdfImages, CachedPicturesPrintExactlyLikeQtsOwn) {
+TEST(PdfImages, CachedPicturesPrintAsFreshOnesAndAsQtsOwn) {
   QTemporaryDir dir;
   const Document doc = picturePage();
   PdfImageCache cache;
   const std::string plain = writeFile(dir, "plain.pdf", renderPdf(doc).toStdString());
   const std::string cached = writeFile(dir, "cached.pdf", renderPdf(doc, &cache).toStdString());
   const std::string again = writeFile(dir, "again.pdf", renderPdf(doc, &cache).toStdString());
-  const auto raster = [&](const std::string& pdf) {
-    return runCommand("pdftoppm -r 60 -ppm " + pdf + " | md5sum");
-  };
-  // Logo, opaque picture, its part, gray picture and symbol: encoded once for both PDFs.
-  EXPECT_EQ(cache.size(), 5u);
+  const std::string qt = writeFile(dir, "qt.pdf", renderPdfWithQt(doc).toStdString());
+  const auto raster = [&](const std::string& pdf) { return runCommand("pdftoppm -r 60 -gray -singlefile " + pdf); };
+  // Logo, opaque picture (its part is cut from it), gray picture and symbol: encoded once
+  // for both PDFs.
+  EXPECT_EQ(cache.size(), 4u);
   const std::string expected = raster(plain);
+  ASSERT_GT(expected.size(), 1000u);
   EXPECT_EQ(raster(cached), expected);
   EXPECT_EQ(raster(again), expected);
-  // The stand-ins were replaced: every picture listed is a real one, the logo once.
+  // The same pixels QPdfWriter gives, but for the smoothing of enlarged pictures' edges.
+  const std::string theirs = raster(qt);
+  ASSERT_EQ(theirs.size(), expected.size());
+  std::size_t differ = 0;
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    differ += std::abs(static_cast<unsigned char>(expected[i]) - static_cast<unsigned char>(theirs[i])) > 85;
+  EXPECT_LT(differ, expected.size() / 200);
   for (const std::string& pdf : {cached, again}) {
     const std::string list = runCommand("pdfimages -list " + pdf);
-    EXPECT_THAT(list, ::testing::Not(::testing::ContainsRegex("image +1 +10[0-9][0-9] ")));
     EXPECT_EQ(count(list, "   120    60  rgb"), 2) << list;  // same object on both places
+    EXPECT_EQ(count(list, "    90    40  rgb"), 2) << list;  // whole and part
     EXPECT_EQ(count(list, "smask"), 2) << list;
-    EXPECT_THAT(list, ::testing::HasSubstr("    45    40  rgb"));
     EXPECT_THAT(list, ::testing::HasSubstr("gray    1   1"));  // the symbol, one bit deep
-    EXPECT_THAT(pdfText(pdf), ::testing::Not(::testing::HasSubstr("Error")));
+    EXPECT_THAT(runCommand("pdfimages -list " + pdf + " 2>&1 >/dev/null"), ::testing::Not(::testing::HasSubstr("Error")));
   }
   EXPECT_THAT(pdfInfo(cached), ::testing::ContainsRegex("Title: +Pictures"));
 }

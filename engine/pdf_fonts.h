@@ -1,0 +1,66 @@
+#pragma once
+// The fonts a PDF embeds: each face the layout shaped with is read once and kept, and every
+// document gets a copy cut down to the glyphs it shows (HarfBuzz's subsetter does the
+// cutting; it keeps composite glyphs' parts and renumbers the glyphs densely).
+#include <QByteArray>
+#include <QHash>
+#include <QRawFont>
+#include <QString>
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace tz::engine {
+
+// A face as a PDF font descriptor describes it.
+struct PdfFace {
+  QString postScriptName;  // safe for a PDF name
+  bool cff = false;        // PostScript outlines (OpenType/CFF) rather than TrueType ones
+  int unitsPerEm = 1000;
+  int bbox[4] = {0, 0, 0, 0};  // font units
+  int ascent = 0, descent = 0, capHeight = 0;
+  double italicAngle = 0;
+  bool fixedPitch = false;
+  bool bold = false;       // the face itself is bold (not made bold by the renderer)
+  bool italic = false;     // the face itself slants
+  std::vector<std::uint16_t> advances;  // per glyph, font units
+
+  // The glyph's advance in thousandths of an em, as a PDF width array gives it.
+  double width(std::uint32_t glyph) const;
+
+  struct Source;
+  std::shared_ptr<Source> source;  // the tables the subsets are cut from
+};
+
+// One document's copy of a face.
+struct PdfSubset {
+  QByteArray program;  // an OpenType file holding only the glyphs asked for
+  std::unordered_map<std::uint32_t, std::uint32_t> glyphs;  // original glyph -> glyph in `program`
+};
+
+class PdfFontCache {
+ public:
+  PdfFontCache();
+  ~PdfFontCache();
+  PdfFontCache(const PdfFontCache&) = delete;
+  PdfFontCache& operator=(const PdfFontCache&) = delete;
+
+  // The face a shaped run was drawn with; null when its outlines are neither TrueType nor
+  // CFF (a bitmap font), which this writer cannot embed.
+  const PdfFace* face(const QRawFont& font);
+
+  // Cuts the face down to `glyphs` (glyph 0 is always kept).  False if the subsetter fails.
+  bool subset(const PdfFace& face, const std::vector<std::uint32_t>& glyphs, PdfSubset& out) const;
+
+  std::size_t size() const { return faces_.size(); }
+
+ private:
+  std::list<PdfFace> faces_;  // stable addresses; a handful of faces per program
+  QHash<QByteArray, PdfFace*> byIdentity_;
+  QHash<QRawFont, const PdfFace*> byRawFont_;  // raw fonts seen (one per face and size)
+};
+
+}  // namespace tz::engine
