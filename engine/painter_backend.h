@@ -1,6 +1,6 @@
 #pragma once
-// Draws a display list with QPainter on any paged device: QPdfWriter for files, QPrinter
-// for printing and for the preview.
+// Draws a display list with QPainter on any paged device: QPrinter for printing and the
+// preview, QPdfWriter for PDFs the direct writer (pdf_writer.h) cannot make.
 #include "engine/document.h"
 
 #include <QImage>
