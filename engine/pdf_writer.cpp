@@ -435,9 +435,10 @@ class Writer {
       if (!use) continue;
       const double size = raw.pixelSize() / kTextScale;
       if (size <= 0) continue;
-      // A face without the bold or italic the template asked for is made so as the
-      // screen shows it: strokes thickened, letters slanted.
-      const bool fakeBold = spec && spec->bold && !use->face->bold;
+      // A face without the bold or italic the template asked for is made so as Qt shows
+      // it on screen: strokes thickened (not for monospace faces, whose letters would
+      // run into each other), letters slanted.
+      const bool fakeBold = spec && spec->bold && !use->face->bold && !use->face->fixedPitch;
       const bool fakeItalic = spec && spec->italic && !use->face->italic;
       c() += "/F";
       integer(c(), use->number);

@@ -282,6 +282,33 @@ TEST_F(PdfWriterTest, PostScriptOutlinedFontsEmbedAsOpenType) {
   EXPECT_THAT(runCommand("qpdf --check '" + ours + "' 2>&1"), ::testing::HasSubstr("No syntax or stream encoding errors"));
 }
 
+TEST_F(PdfWriterTest, MissingBoldAndItalicAreImitated) {
+  const std::string regular = firstFontFile({"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                             "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"});
+  if (regular.empty()) GTEST_SKIP() << "no regular TrueType face found";
+  const QString path = QString::fromStdString(regular);
+  const auto page = [&](bool bold, bool italic, const std::string& name) {
+    Document doc;
+    OutPage p = letter();
+    for (int i = 0; i < 8; ++i) {
+      TextRun t = fileText(doc, path, 16, 40, 60 + i * 24, "Negritas y cursivas imitadas");
+      doc.fonts[t.font].bold = bold;
+      doc.fonts[t.font].italic = italic;
+      p.items.emplace_back(t);
+    }
+    doc.pages.push_back(p);
+    const std::string pdf = direct(doc, name);
+    EXPECT_THAT(pdfText(pdf), ::testing::HasSubstr("Negritas y cursivas imitadas")) << name;
+    return raster(pdf, 1, 100);
+  };
+  const Gray plain = page(false, false, "plain.pdf");
+  const Gray bold = page(true, false, "bold.pdf");
+  const Gray italic = page(false, true, "italic.pdf");
+  EXPECT_GT(inked(bold), inked(plain) * 115 / 100);
+  EXPECT_GT(mismatch(italic, plain), 0.002);
+  EXPECT_LT(inked(italic), inked(plain) * 110 / 100);
+}
+
 // Type 1 fonts have neither TrueType nor CFF tables to cut subsets from: the page is then
 // written by QPdfWriter, slower but complete.
 TEST_F(PdfWriterTest, FontsItCannotEmbedLeaveThePdfToQPdfWriter) {
