@@ -76,7 +76,7 @@ struct FontUse {
 void learnText(FontUse& use, const QRawFont& raw, const QString& text, const QList<quint32>& glyphs) {
   bool known = true;
   for (quint32 g : glyphs)
-    if (g >= use.state.size() || use.state[g] < 3) known = false;
+    if (g != 0 && (g >= use.state.size() || use.state[g] < 3)) known = false;
   if (known) return;
   struct Unit {
     quint32 glyph;
@@ -101,6 +101,13 @@ void learnText(FontUse& use, const QRawFont& raw, const QString& text, const QLi
   for (qsizetype i = 0; i < glyphs.size(); ++i) {
     const quint32 g = glyphs[i];
     use.use(g);
+    // Glyph 0 is the box drawn for every character the font lacks: it reads as nothing
+    // rather than as whichever missing character came first.
+    if (g == 0) {
+      const std::size_t next = i + 1 < glyphs.size() ? find(glyphs[i + 1], j) : units.size();
+      j = next < units.size() ? next : std::min(j + 1, units.size());
+      continue;
+    }
     const std::size_t k = find(g, j);
     if (k < units.size()) {
       if (use.state[g] < 3) {

@@ -309,6 +309,22 @@ TEST_F(PdfWriterTest, MissingBoldAndItalicAreImitated) {
   EXPECT_LT(inked(italic), inked(plain) * 110 / 100);
 }
 
+TEST_F(PdfWriterTest, CharactersTheFontLacksReadAsNothing) {
+  const std::string regular = firstFontFile({"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                             "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"});
+  if (regular.empty()) GTEST_SKIP() << "no regular TrueType face found";
+  Document doc;
+  OutPage p = letter();
+  // Two private-use characters no font of ours has: both are drawn with glyph 0.
+  const QString line = QStringLiteral("Caja") + QChar(0xE000) + QChar(0xE001) + QStringLiteral(" fuerte");
+  p.items.emplace_back(fileText(doc, QString::fromStdString(regular), 12, 40, 60, line));
+  doc.pages.push_back(p);
+  const std::string text = pdfText(direct(doc, "missing.pdf"));
+  EXPECT_THAT(text, ::testing::HasSubstr("Caja"));
+  EXPECT_THAT(text, ::testing::HasSubstr("fuerte"));
+  EXPECT_THAT(text, ::testing::Not(::testing::HasSubstr("\xEE\x80\x80")));  // U+E000
+}
+
 // Type 1 fonts have neither TrueType nor CFF tables to cut subsets from: the page is then
 // written by QPdfWriter, slower but complete.
 TEST_F(PdfWriterTest, FontsItCannotEmbedLeaveThePdfToQPdfWriter) {
