@@ -74,8 +74,8 @@ BENCHMARK(invoiceToPdf)->Arg(20)->Arg(500)->Unit(benchmark::kMillisecond);
 
 // The parts of a run, to see where the time goes: the layout alone (pdf:0), and the
 // layout plus PDF generation in memory (no file) with pictures compressed and font files
-// read once (pdf:1), without pictures (pdf:2) and with nothing kept from run to run
-// (pdf:3, the first PDF a program writes).
+// read once (pdf:1), without pictures (pdf:2), with nothing kept from run to run (pdf:3,
+// the first PDF a program writes) and with only the pictures kept (pdf:4).
 void invoiceParts(benchmark::State& state) {
   ensureApp();
   const bool render = state.range(1) != 0;
@@ -92,6 +92,7 @@ void invoiceParts(benchmark::State& state) {
   engine::sample::setInvoiceParams(e);
   const bool noImages = state.range(1) == 2;
   const bool uncached = state.range(1) == 3;
+  const bool freshFonts = state.range(1) == 4;
   engine::PdfImageCache images;
   engine::PdfFontCache fonts;
   for (auto _ : state) {
@@ -99,13 +100,17 @@ void invoiceParts(benchmark::State& state) {
     if (noImages)
       for (auto& page : doc.pages)
         std::erase_if(page.items, [](const engine::Item& it) { return std::holds_alternative<engine::ImageRun>(it); });
-    if (render)
+    if (render && freshFonts) {
+      engine::PdfFontCache fresh;
+      benchmark::DoNotOptimize(engine::renderPdf(doc, &images, &fresh));
+    } else if (render) {
       benchmark::DoNotOptimize(uncached ? engine::renderPdf(doc) : engine::renderPdf(doc, &images, &fonts));
+    }
     benchmark::DoNotOptimize(doc);
   }
   std::filesystem::remove(logo);
 }
 
-BENCHMARK(invoiceParts)->ArgNames({"rows", "pdf"})->Args({20, 0})->Args({20, 1})->Args({20, 2})->Args({20, 3})->Args({500, 0})->Args({500, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(invoiceParts)->ArgNames({"rows", "pdf"})->Args({20, 0})->Args({20, 1})->Args({20, 2})->Args({20, 3})->Args({20, 4})->Args({500, 0})->Args({500, 1})->Unit(benchmark::kMillisecond);
 
 }  // namespace
