@@ -1,13 +1,18 @@
 // Renders the shipped templates with the sample documents, one PDF per run, for looking at
-// the pages:  render_templates OUTDIR [RUN...]   (no RUN: all of them)
+// the pages:  render_templates [--qt] OUTDIR [RUN...]   (no RUN: all of them)
+// --qt writes the same pages through QPdfWriter, to compare the two PDF writers.
 // With --runs instead of OUTDIR it prints, for each page, every text line with its top and
 // bottom in millimetres, to check the layout numerically.
 #include "samples.h"
 
+#include "engine/output.h"
+
 #include <QApplication>
+#include <QFile>
 
 #include <cstdio>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -56,6 +61,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   QApplication app(argc, argv);
+  const bool viaQt = std::string(argv[1]) == "--qt";
+  if (viaQt) {
+    --argc;
+    ++argv;
+    if (argc < 2) return 2;
+  }
   const std::string dir = argv[1];
   const bool dump = dir == "--runs";
   const std::string logo = dump ? std::string() : dir + "/logo.png";
@@ -76,7 +87,15 @@ int main(int argc, char** argv) {
                           t->top * 25.4 / 72, t->bottom * 25.4 / 72, t->text.toStdString().c_str());
         continue;
       }
-      sample::renderPdf(engine, sample::templatePath(r.tpl), r.make(), dir + "/" + r.name + ".pdf", logo);
+      const std::string pdf = dir + "/" + r.name + ".pdf";
+      if (viaQt) {
+        const tz::engine::Document doc = sample::layout(engine, sample::templatePath(r.tpl), r.make(), logo);
+        QFile out(QString::fromStdString(pdf));
+        if (!out.open(QIODevice::WriteOnly) || out.write(tz::engine::renderPdfWithQt(doc)) < 0)
+          throw std::runtime_error("cannot write " + pdf);
+      } else {
+        sample::renderPdf(engine, sample::templatePath(r.tpl), r.make(), pdf, logo);
+      }
       std::printf("%s/%s.pdf\n", dir.c_str(), r.name);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "%s: %s\n", r.name, e.what());
