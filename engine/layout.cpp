@@ -99,6 +99,19 @@ VMetrics exactMetrics(const FontSpec& f) {
   return {it->second.ascent * f.size, it->second.descent * f.size, it->second.leading * f.size};
 }
 
+// The glyphs of characters [from, from + length) of a laid-out line, positioned from where
+// the first of them starts on the baseline (see TextRun::glyphs).
+QList<QGlyphRun> glyphsOf(const QTextLine& line, int from, int length) {
+  QList<QGlyphRun> runs = line.glyphRuns(from, length);
+  const QPointF origin(line.cursorToX(from), line.y() + line.ascent());
+  for (QGlyphRun& g : runs) {
+    QList<QPointF> at = g.positions();
+    for (QPointF& pt : at) pt -= origin;
+    g.setPositions(at);
+  }
+  return runs;
+}
+
 class Fonts {
  public:
   explicit Fonts(Document& doc) : doc_(doc) {}
@@ -285,13 +298,7 @@ Lines layoutLines(const QString& rawText, const std::vector<Span>& spans, Fonts&
       run.font = sp.font;
       run.color = sp.color;
       run.underline = sp.underline;
-      run.glyphs = line.glyphRuns(pos, j - pos);
-      const QPointF origin(line.cursorToX(pos), line.y() + line.ascent());
-      for (QGlyphRun& g : run.glyphs) {
-        QList<QPointF> at = g.positions();
-        for (QPointF& pt : at) pt -= origin;
-        g.setPositions(at);
-      }
+      run.glyphs = glyphsOf(line, pos, j - pos);
       out.runs.push_back(std::move(run));
       pos = j;
     }
@@ -942,14 +949,7 @@ QList<QGlyphRun> shapeText(const FontSpec& font, const QString& text) {
   line.setLineWidth(1e7);
   line.setPosition(QPointF(0, 0));
   layout.endLayout();
-  QList<QGlyphRun> runs = line.glyphRuns();
-  const QPointF origin(line.cursorToX(0), line.ascent());
-  for (QGlyphRun& g : runs) {
-    QList<QPointF> at = g.positions();
-    for (QPointF& pt : at) pt -= origin;
-    g.setPositions(at);
-  }
-  return runs;
+  return glyphsOf(line, 0, static_cast<int>(text.size()));
 }
 
 QString Document::pageText(std::size_t page) const {

@@ -91,8 +91,7 @@ class PagePainter {
     p_.setRenderHint(QPainter::SmoothPixmapTransform, r.smooth);
     int k = 1;
     if (!r.smooth && img.width() > 0) {
-      const double wanted = r.target.width() / 72.0 * kSharpDpi;
-      k = std::clamp(static_cast<int>(std::ceil(wanted / source.width())), 1, 16);
+      k = sharpEnlargement(r.target.width(), source.width());
       if (isBilevelGray(img)) {
         // A one-bit picture is painted as a stencil in the pen's colour; the white
         // underneath keeps the light modules light on any background.
@@ -148,6 +147,11 @@ QImage enlargeSharp(const QImage& img, int k) {
                      : img;
   if (bilevel) return big.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
   return big;
+}
+
+int sharpEnlargement(double width, double shown) {
+  const double wanted = width / 72.0 * kSharpDpi;
+  return std::clamp(static_cast<int>(std::ceil(wanted / shown)), 1, 16);
 }
 
 QPageLayout pageLayoutOf(const OutPage& page) {

@@ -19,6 +19,11 @@ QPageLayout pageLayoutOf(const OutPage& page);
 // a black-and-white one becomes one bit deep, which keeps it exact and small.
 QImage enlargeSharp(const QImage& picture, int k);
 
+// The k to enlarge an unsmoothed picture by (at least 1), so that `shown` of its pixels
+// printed `width` points wide reach the resolution that keeps every viewer and printer
+// from blurring them.
+int sharpEnlargement(double width, double shown);
+
 // Paints every page; the painter must be active on `device`, whose first page already has
 // pageLayoutOf(doc.pages[0]).
 void paintDocument(const Document& doc, QPagedPaintDevice& device, QPainter& painter);

@@ -5,7 +5,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
+#include <map>
+#include <string>
 
 namespace tz::engine {
 
@@ -143,27 +144,32 @@ const PdfFace* PdfFontCache::face(const QRawFont& font) {
   auto known = byIdentity_.constFind(key);
   if (known != byIdentity_.constEnd()) return *byRawFont_.insert(font, *known);
 
+  // Each table is read from the font once: the outlines are most of the font's bytes.
+  std::map<std::string, QByteArray> read{{"head", head}};
+  const auto table = [&](const char* tag) -> const QByteArray& {
+    auto it = read.find(tag);
+    if (it == read.end()) it = read.emplace(tag, font.fontTable(tag)).first;
+    return it->second;
+  };
   PdfFace* result = nullptr;
-  const bool truetype = !font.fontTable("glyf").isEmpty() && !font.fontTable("loca").isEmpty();
-  const bool cff = !truetype && !font.fontTable("CFF ").isEmpty();
+  const bool truetype = !table("glyf").isEmpty() && !table("loca").isEmpty();
+  const bool cff = !truetype && !table("CFF ").isEmpty();
   if ((truetype || cff) && head.size() >= 54) {
     std::vector<std::pair<QByteArray, QByteArray>> tables;
     const auto take = [&](const auto& tags) {
-      for (const char* tag : tags) {
-        QByteArray data = std::strcmp(tag, "head") == 0 ? head : font.fontTable(tag);
-        if (!data.isEmpty()) tables.emplace_back(QByteArray(tag), std::move(data));
-      }
+      for (const char* tag : tags)
+        if (!table(tag).isEmpty()) tables.emplace_back(QByteArray(tag), table(tag));
     };
     if (truetype) take(kTrueTypeTables);
     else take(kCffTables);
 
     PdfFace f;
     f.cff = cff;
-    const QByteArray hhea = font.fontTable("hhea");
-    const QByteArray hmtx = font.fontTable("hmtx");
-    const QByteArray maxp = font.fontTable("maxp");
-    const QByteArray os2 = font.fontTable("OS/2");
-    const QByteArray post = font.fontTable("post");
+    const QByteArray& hhea = table("hhea");
+    const QByteArray& hmtx = table("hmtx");
+    const QByteArray& maxp = table("maxp");
+    const QByteArray& os2 = table("OS/2");
+    const QByteArray& post = table("post");
     f.unitsPerEm = std::max<int>(16, u16(head, 18));
     f.bbox[0] = s16(head, 36);
     f.bbox[1] = s16(head, 38);
@@ -182,7 +188,7 @@ const PdfFace* PdfFontCache::face(const QRawFont& font) {
     f.advances.resize(std::max(glyphCount, metrics));
     for (int i = 0; i < static_cast<int>(f.advances.size()); ++i)
       f.advances[i] = i < metrics ? u16(hmtx, 4 * i) : (metrics > 0 ? u16(hmtx, 4 * (metrics - 1)) : 0);
-    f.postScriptName = safeName(postScriptName(font.fontTable("name")));
+    f.postScriptName = safeName(postScriptName(table("name")));
     if (f.postScriptName.isEmpty())
       f.postScriptName = safeName(font.familyName() + '-' + font.styleName());
     if (f.postScriptName.isEmpty()) f.postScriptName = QStringLiteral("Font");

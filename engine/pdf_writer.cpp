@@ -518,11 +518,7 @@ class Writer {
     const QRectF whole(r.image.rect());
     const QRectF source = r.source.isNull() ? whole : r.source;
     if (source.isEmpty()) return;
-    int enlarge = 0;
-    if (!r.smooth) {
-      const double wanted = r.target.width() / 72.0 * 600;  // the sharp pictures' resolution
-      enlarge = std::clamp(static_cast<int>(std::ceil(wanted / source.width())), 1, 16);
-    }
+    const int enlarge = r.smooth ? 0 : sharpEnlargement(r.target.width(), source.width());
     const PdfImage& encoded = images_.get(r.image, enlarge);
     int& object = imageObjects_[encoded.data.constData()];
     if (object == 0) {

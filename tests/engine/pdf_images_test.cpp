@@ -147,21 +147,15 @@ TEST(PdfImages, CachedPicturesPrintAsFreshOnesAndAsQtsOwn) {
   const std::string cached = writeFile(dir, "cached.pdf", renderPdf(doc, &cache).toStdString());
   const std::string again = writeFile(dir, "again.pdf", renderPdf(doc, &cache).toStdString());
   const std::string qt = writeFile(dir, "qt.pdf", renderPdfWithQt(doc).toStdString());
-  const auto raster = [&](const std::string& pdf) { return runCommand("pdftoppm -r 60 -gray -singlefile " + pdf); };
   // Logo, opaque picture (its part is cut from it), gray picture and symbol: encoded once
   // for both PDFs.
   EXPECT_EQ(cache.size(), 4u);
-  const std::string expected = raster(plain);
-  ASSERT_GT(expected.size(), 1000u);
-  EXPECT_EQ(raster(cached), expected);
-  EXPECT_EQ(raster(again), expected);
+  const Gray expected = raster(plain, 1, 60);
+  ASSERT_GT(expected.pixels.size(), 1000u);
+  EXPECT_EQ(raster(cached, 1, 60).pixels, expected.pixels);
+  EXPECT_EQ(raster(again, 1, 60).pixels, expected.pixels);
   // The same pixels QPdfWriter gives, but for the smoothing of enlarged pictures' edges.
-  const std::string theirs = raster(qt);
-  ASSERT_EQ(theirs.size(), expected.size());
-  std::size_t differ = 0;
-  for (std::size_t i = 0; i < expected.size(); ++i)
-    differ += std::abs(static_cast<unsigned char>(expected[i]) - static_cast<unsigned char>(theirs[i])) > 85;
-  EXPECT_LT(differ, expected.size() / 200);
+  EXPECT_LT(mismatch(expected, raster(qt, 1, 60)), 1.0 / 200);
   for (const std::string& pdf : {cached, again}) {
     const std::string list = runCommand("pdfimages -list " + pdf);
     EXPECT_EQ(count(list, "   120    60  rgb"), 2) << list;  // same object on both places

@@ -20,39 +20,6 @@
 namespace tz::engine::test {
 namespace {
 
-struct Gray {
-  int width = 0, height = 0;
-  std::string pixels;
-};
-
-// A page of the PDF as poppler rasterises it, 8-bit gray.
-Gray raster(const std::string& pdf, int page, int dpi) {
-  const std::string pgm = runCommand("pdftoppm -gray -singlefile -r " + std::to_string(dpi) + " -f " +
-                                     std::to_string(page) + " -l " + std::to_string(page) + " '" + pdf + "'");
-  Gray g;
-  int maxval = 0, consumed = 0;
-  if (std::sscanf(pgm.c_str(), "P5 %d %d %d%n", &g.width, &g.height, &maxval, &consumed) != 3) return g;
-  g.pixels = pgm.substr(static_cast<std::size_t>(consumed) + 1);
-  return g;
-}
-
-// Share of the pixels that differ by more than a third of the scale.  Both writers embed
-// the same outlines, so only the edges of shapes differ by anti-aliasing.
-double mismatch(const Gray& a, const Gray& b) {
-  if (a.width != b.width || a.height != b.height || a.pixels.size() != b.pixels.size() || a.pixels.empty())
-    return 1.0;
-  std::size_t differ = 0;
-  for (std::size_t i = 0; i < a.pixels.size(); ++i)
-    if (std::abs(static_cast<unsigned char>(a.pixels[i]) - static_cast<unsigned char>(b.pixels[i])) > 85) ++differ;
-  return static_cast<double>(differ) / static_cast<double>(a.pixels.size());
-}
-
-std::size_t inked(const Gray& g) {
-  std::size_t n = 0;
-  for (char c : g.pixels) n += static_cast<unsigned char>(c) < 128;
-  return n;
-}
-
 TextRun text(Document& doc, const FontSpec& font, double x, double baseline, const QString& s,
              QColor color = Qt::black) {
   auto it = std::find(doc.fonts.begin(), doc.fonts.end(), font);
@@ -205,8 +172,7 @@ TEST_F(PdfWriterTest, TextReadsBackAsWrittenWithTitleAuthorAndSubsetFonts) {
   EXPECT_THAT(list, ::testing::ContainsRegex("[A-Z]{6}\\+LiberationSans-Bold "));
   EXPECT_THAT(list, ::testing::ContainsRegex("[A-Z]{6}\\+DejaVuSansMono "));
   // Strictly well-formed: cross-reference offsets, stream lengths, compressed streams.
-  const std::string check = runCommand("qpdf --check '" + ours + "' 2>&1");
-  EXPECT_THAT(check, ::testing::HasSubstr("No syntax or stream encoding errors found")) << check;
+  EXPECT_TRUE(wellFormed(ours));
 }
 
 TEST_F(PdfWriterTest, SubsetsHoldOnlyTheGlyphsShown) {
@@ -263,6 +229,12 @@ std::string firstFontFile(const std::vector<std::string>& candidates) {
   return {};
 }
 
+// A regular TrueType face installed by the project's packages.
+std::string regularFontFile() {
+  return firstFontFile({"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                        "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"});
+}
+
 TEST_F(PdfWriterTest, PostScriptOutlinedFontsEmbedAsOpenType) {
   const std::string otf = firstFontFile({"/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf",
                                          "/usr/share/fonts/opentype/urw-base35/C059-Roman.otf"});
@@ -279,12 +251,11 @@ TEST_F(PdfWriterTest, PostScriptOutlinedFontsEmbedAsOpenType) {
   EXPECT_THAT(list, ::testing::ContainsRegex("[A-Z]{6}\\+DejaVuSans +CID TrueType +Identity-H +yes yes yes")) << list;
   EXPECT_THAT(pdfText(ours), ::testing::HasSubstr(line.toStdString()));
   EXPECT_LT(mismatch(raster(ours, 1, 100), raster(viaQt(doc, "qt.pdf"), 1, 100)), 0.002);
-  EXPECT_THAT(runCommand("qpdf --check '" + ours + "' 2>&1"), ::testing::HasSubstr("No syntax or stream encoding errors"));
+  EXPECT_TRUE(wellFormed(ours));
 }
 
 TEST_F(PdfWriterTest, MissingBoldAndItalicAreImitated) {
-  const std::string regular = firstFontFile({"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                                             "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"});
+  const std::string regular = regularFontFile();
   if (regular.empty()) GTEST_SKIP() << "no regular TrueType face found";
   const QString path = QString::fromStdString(regular);
   const auto page = [&](bool bold, bool italic, const std::string& name) {
@@ -310,8 +281,7 @@ TEST_F(PdfWriterTest, MissingBoldAndItalicAreImitated) {
 }
 
 TEST_F(PdfWriterTest, CharactersTheFontLacksReadAsNothing) {
-  const std::string regular = firstFontFile({"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                                             "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"});
+  const std::string regular = regularFontFile();
   if (regular.empty()) GTEST_SKIP() << "no regular TrueType face found";
   Document doc;
   OutPage p = letter();
@@ -352,7 +322,7 @@ TEST_F(PdfWriterTest, AnEmptyDocumentIsStillAValidFile) {
   doc.pages.push_back(letter());
   const std::string ours = direct(doc, "empty.pdf");
   EXPECT_EQ(pdfPages(ours), 1);
-  EXPECT_THAT(runCommand("qpdf --check '" + ours + "' 2>&1"), ::testing::HasSubstr("No syntax or stream encoding errors"));
+  EXPECT_TRUE(wellFormed(ours));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -77,6 +78,38 @@ std::string pdfInfo(const std::string& pdf) { return RunCommand("pdfinfo -enc UT
 std::string pdfFonts(const std::string& pdf) { return RunCommand("pdffonts " + ShellQuote(pdf) + " 2>&1"); }
 
 std::string runCommand(const std::string& cmd) { return RunCommand(cmd); }
+
+::testing::AssertionResult wellFormed(const std::string& pdf) {
+  const std::string check = RunCommand("qpdf --check " + ShellQuote(pdf) + " 2>&1");
+  if (check.find("No syntax or stream encoding errors found") != std::string::npos)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << pdf << ": " << check;
+}
+
+Gray raster(const std::string& pdf, int page, int dpi) {
+  const std::string pgm = RunCommand("pdftoppm -gray -singlefile -r " + std::to_string(dpi) + " -f " +
+                                     std::to_string(page) + " -l " + std::to_string(page) + " " + ShellQuote(pdf));
+  Gray g;
+  int maxval = 0, consumed = 0;
+  if (std::sscanf(pgm.c_str(), "P5 %d %d %d%n", &g.width, &g.height, &maxval, &consumed) != 3) return g;
+  g.pixels = pgm.substr(static_cast<std::size_t>(consumed) + 1);
+  return g;
+}
+
+double mismatch(const Gray& a, const Gray& b) {
+  if (a.width != b.width || a.height != b.height || a.pixels.size() != b.pixels.size() || a.pixels.empty())
+    return 1.0;
+  std::size_t differ = 0;
+  for (std::size_t i = 0; i < a.pixels.size(); ++i)
+    if (std::abs(static_cast<unsigned char>(a.pixels[i]) - static_cast<unsigned char>(b.pixels[i])) > 85) ++differ;
+  return static_cast<double>(differ) / static_cast<double>(a.pixels.size());
+}
+
+std::size_t inked(const Gray& g) {
+  std::size_t n = 0;
+  for (char c : g.pixels) n += static_cast<unsigned char>(c) < 128;
+  return n;
+}
 
 int pdfPages(const std::string& pdf) {
   const std::string info = pdfInfo(pdf);

@@ -6,6 +6,8 @@
 
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -44,6 +46,21 @@ std::string pdfFonts(const std::string& pdf);
 // Output of a shell command (stdout).
 std::string runCommand(const std::string& cmd);
 int pdfPages(const std::string& pdf);
+// Strictly well-formed (qpdf --check): cross-reference offsets, stream lengths, compressed
+// streams; poppler would silently repair what qpdf reports.
+::testing::AssertionResult wellFormed(const std::string& pdf);
+
+// A page of a PDF as poppler rasterises it, 8-bit gray.
+struct Gray {
+  int width = 0, height = 0;
+  std::string pixels;
+};
+Gray raster(const std::string& pdf, int page, int dpi);
+// Share of the pixels that differ by more than a third of the scale (1 when the sizes
+// differ): two writers drawing the same outlines differ only by anti-aliasing at edges.
+double mismatch(const Gray& a, const Gray& b);
+// How many pixels are darker than mid-gray.
+std::size_t inked(const Gray& g);
 int count(const std::string& haystack, const std::string& needle);
 
 }  // namespace tz::engine::test
