@@ -10,34 +10,6 @@
 namespace tz {
 namespace {
 
-// Windows-1252 0x80-0x9F; the five unassigned bytes map to the C1 controls, as Windows does.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-std::string fromCp1252(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size() + bytes.size() / 8);
-  for (char ch : bytes) {
-    const auto b = static_cast<unsigned char>(ch);
-    appendUtf8(out, b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : b);
-  }
-  return out;
-}
-
-std::string fromUtf16(std::string_view bytes, bool bigEndian) {
-  std::u16string units;
-  units.reserve(bytes.size() / 2);
-  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    const auto a = static_cast<unsigned char>(bytes[i]);
-    const auto b = static_cast<unsigned char>(bytes[i + 1]);
-    units += static_cast<char16_t>(bigEndian ? (a << 8) | b : (b << 8) | a);
-  }
-  return toUtf8(units);
-}
-
 std::string crlfLines(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 16 + 2);
@@ -70,9 +42,9 @@ std::string DecodificaTexto(std::string_view bytes) {
   if (isValidUtf8(body)) text.assign(body);
   if (text.empty()) {
     if (bytes.starts_with(bomUtf8)) text = toUtf8(toUtf16(body));
-    else if (bytes.starts_with("\xFF\xFE")) text = fromUtf16(bytes.substr(2), false);
-    else if (bytes.starts_with("\xFE\xFF")) text = fromUtf16(bytes.substr(2), true);
-    else text = fromCp1252(bytes);
+    else if (bytes.starts_with("\xFF\xFE")) text = utf16BytesToUtf8(bytes.substr(2), false);
+    else if (bytes.starts_with("\xFE\xFF")) text = utf16BytesToUtf8(bytes.substr(2), true);
+    else text = cp1252ToUtf8(bytes);
   }
   return crlfLines(text);
 }

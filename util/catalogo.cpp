@@ -36,34 +36,6 @@ std::string fold(std::string_view s) {
   return toUtf8(u);
 }
 
-// Windows-1252 bytes 0x80-0x9F; the rest of the code page equals Latin-1.
-constexpr std::array<char16_t, 32> kCp1252High = {
-    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
-
-std::string fromCp1252(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size() + bytes.size() / 8);
-  for (const char ch : bytes) {
-    const auto b = static_cast<unsigned char>(ch);
-    if (b < 0x80) out += ch;
-    else appendUtf8(out, b < 0xA0 ? kCp1252High[b - 0x80] : b);
-  }
-  return out;
-}
-
-std::string fromUtf16(std::string_view bytes, bool bigEndian) {
-  std::u16string u;
-  u.reserve(bytes.size() / 2);
-  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    const auto b0 = static_cast<unsigned char>(bytes[i]);
-    const auto b1 = static_cast<unsigned char>(bytes[i + 1]);
-    u += static_cast<char16_t>(bigEndian ? (b0 << 8 | b1) : (b1 << 8 | b0));
-  }
-  return toUtf8(u);
-}
-
 }  // namespace
 
 Catalogo::Catalogo(std::filesystem::path archivo) : archivo_(std::move(archivo)) {}
@@ -105,14 +77,14 @@ void Catalogo::cargar(std::string_view bytes) const {
   if (bytes.starts_with("\xEF\xBB\xBF")) {
     text = bytes.substr(3);
   } else if (bytes.starts_with("\xFF\xFE")) {
-    text = fromUtf16(bytes.substr(2), false);
+    text = utf16BytesToUtf8(bytes.substr(2), false);
   } else if (bytes.starts_with("\xFE\xFF")) {
-    text = fromUtf16(bytes.substr(2), true);
+    text = utf16BytesToUtf8(bytes.substr(2), true);
   } else if (isValidUtf8(bytes)) {
     text = bytes;
   } else {
     // Files written for the Windows program are usually in the ANSI code page.
-    text = fromCp1252(bytes);
+    text = cp1252ToUtf8(bytes);
     problema_ = archivo_.string() + ": no es texto UTF-8; se leyo como Windows-1252";
   }
   if (!isValidUtf8(text)) text = toUtf8(toUtf16(text));

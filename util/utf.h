@@ -19,4 +19,14 @@ bool isValidUtf8(std::string_view bytes);
 // Appends the UTF-8 form of one code point.
 void appendUtf8(std::string& out, char32_t cp);
 
+// Windows-1252 ("ANSI") text as UTF-8.  The five bytes the code page leaves unassigned
+// (0x81, 0x8D, 0x8F, 0x90, 0x9D) stand for the C1 controls of the same number, as in
+// Windows' own table.
+std::string cp1252ToUtf8(std::string_view bytes);
+// The Windows-1252 byte of a code point; false when the code page lacks it.
+bool toCp1252(char32_t cp, char& byte);
+// UTF-16 bytes without their byte-order mark as UTF-8; an odd last byte is dropped and an
+// unpaired surrogate becomes U+FFFD.
+std::string utf16BytesToUtf8(std::string_view bytes, bool bigEndian);
+
 }  // namespace tz
