@@ -46,6 +46,11 @@ class Failure : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// `text`, the value of attribute `name` of element `element`, as an integer: blanks around
+// it and a leading '+' are allowed.  Failure, naming both, when it is empty or not an
+// integer.
+int ParseIntAttr(const std::string& text, std::string_view name, const std::string& element);
+
 class TXMLDocument;
 class TXMLNode;
 

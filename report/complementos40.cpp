@@ -1,7 +1,5 @@
 #include "report/complementos40.h"
 
-#include <charconv>
-
 #include "report/nodos.h"
 #include "util/catalogo.h"
 #include "util/importe.h"
@@ -23,23 +21,7 @@ std::string Moneda(const xml::TXMLNode& n, std::string_view name) {
 // An integer attribute the printout writes as a number: a missing, empty or non-numeric
 // value cannot be printed as one and ends the run, naming the attribute and element.
 int Entero(const xml::TXMLNode& n, std::string_view name) {
-  const std::string text = Atributo(n, name);
-  const auto first = text.find_first_not_of(" \t\r\n");
-  const auto last = text.find_last_not_of(" \t\r\n");
-  if (first == std::string::npos) {
-    throw xml::Failure("Attribute \"" + std::string(name) + "\" of element \"" + n.NodeName() +
-                       "\" is empty and cannot be read as an integer");
-  }
-  const char* b = text.data() + first;
-  const char* e = text.data() + last + 1;
-  if (*b == '+') ++b;
-  int value = 0;
-  const auto [p, ec] = std::from_chars(b, e, value);
-  if (ec != std::errc() || p != e) {
-    throw xml::Failure("\"" + text + "\" is not a valid integer value (attribute \"" +
-                       std::string(name) + "\" of element \"" + n.NodeName() + "\")");
-  }
-  return value;
+  return xml::ParseIntAttr(Atributo(n, name), name, n.NodeName());
 }
 
 }  // namespace
