@@ -2,6 +2,7 @@
 
 #include "qr/codigo_de_barras.h"
 #include "report/engine.h"
+#include "report/imagen.h"
 #include "util/catalogo.h"
 #include "util/importe.h"
 #include "util/texto.h"
@@ -302,14 +303,6 @@ std::string FiguraTransporte(Constructor& t, const cp::TXMLCartaPorte& c) {
   return t.Texto();
 }
 
-report::Image ComoImagen(const Raster& bmp) {
-  report::Image img;
-  img.width = bmp.width();
-  img.height = bmp.height();
-  img.gray = bmp.pixels();
-  return img;
-}
-
 }  // namespace
 
 TTextosCartaPorte TextosCartaPorte(const cartaporte30::TXMLCartaPorte& cartaPorte,
@@ -346,7 +339,7 @@ void ImprimeCartaPorte(report::Engine& engine, const cartaporte30::TXMLCartaPort
           // template may hold must never pass for this document's code.
           codigoDeBarras.QRCodeCP(idCCP, ubicaciones.Ubicacion(0).FechaHoraSalidaLlegada(),
                                   fechaTimbrado);
-          engine.setBitmapImage(pagina, imagen, ComoImagen(codigoDeBarras.BMP));
+          engine.setBitmapImage(pagina, imagen, reporte::ImagenDe(codigoDeBarras.BMP));
         }
       }
     }

@@ -8,6 +8,7 @@
 #include "qr/codigo_de_barras.h"
 #include "report/cartaporte.h"
 #include "report/complementos40.h"
+#include "report/imagen.h"
 #include "report/mensajes.h"
 #include "report/nodos.h"
 #include "report/textos.h"
@@ -35,14 +36,6 @@ bool ExisteArchivo(const std::string& path) {
   std::error_code ec;
   const auto st = std::filesystem::status(path, ec);
   return !ec && std::filesystem::exists(st) && !std::filesystem::is_directory(st);
-}
-
-report::Image Imagen(const Raster& bmp) {
-  report::Image img;
-  img.width = bmp.width();
-  img.height = bmp.height();
-  img.gray = bmp.pixels();
-  return img;
 }
 
 std::string EstatusUUID(const std::string& estatus) {
@@ -178,14 +171,14 @@ void TPDFUnit40::ExportaPDF(TCFD40& CFD, const std::string& PDFFName_or_PrinterN
       codigoDeBarras_.QRCodeBMP33(Atributo(comp.Timbre, "UUID"), Atributo(Hijo(CFDCopy, "Emisor"), "Rfc"),
                                   Atributo(Hijo(CFDCopy, "Receptor"), "Rfc"), Atributo(CFDCopy, "Total"),
                                   Atributo(CFDCopy, "Sello"));
-      engine_.setBitmapImage(kPaginaPrincipal, "QRCode", Imagen(codigoDeBarras_.BMP));
+      engine_.setBitmapImage(kPaginaPrincipal, "QRCode", reporte::ImagenDe(codigoDeBarras_.BMP));
     }
     if (texto.find(kMarcaHospital) != std::string::npos &&
         report::requireComponent(engine_, report::ComponentKind::Bitmap, "QRCodeHospital", kPaginaPrincipal)) {
       const std::string V = TextoEntre(std::string(kMarcaHospital) + "\" Valor=\"", "\"", texto);
       codigoDeBarras_.QRCode.code = V;
       codigoDeBarras_.QRCode.paintBarcodeAutoSize(codigoDeBarras_.BMP);
-      engine_.setBitmapImage(kPaginaPrincipal, "QRCodeHospital", Imagen(codigoDeBarras_.BMP));
+      engine_.setBitmapImage(kPaginaPrincipal, "QRCodeHospital", reporte::ImagenDe(codigoDeBarras_.BMP));
       engine_.setParam("HumanRead", V);
     }
   }
