@@ -2,12 +2,12 @@
 // template, set images and parameters, lay out, write the PDF.
 #include "sample.h"
 
+#include "bench/common/qt_app.h"
 #include "engine/output.h"
 #include "engine/pdf_fonts.h"
 #include "engine/pdf_images.h"
 #include "engine/qt_engine.h"
 
-#include <QApplication>
 #include <QDir>
 
 #include <benchmark/benchmark.h>
@@ -20,17 +20,6 @@ namespace {
 
 using namespace tz;
 
-void ensureApp() {
-  static QApplication* app = [] {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "engine_bench";
-    static char* argv[] = {name, nullptr};
-    return new QApplication(argc, argv);
-  }();
-  (void)app;
-}
-
 std::string templatePath() {
   const std::string shipped = std::string(TEZMORA_SOURCE_DIR) + "/templates/factura.xml";
   if (std::filesystem::exists(shipped)) return shipped;
@@ -38,7 +27,7 @@ std::string templatePath() {
 }
 
 void invoiceToPdf(benchmark::State& state) {
-  ensureApp();
+  bench::ensureApplication();
   const std::string dir = QDir::tempPath().toStdString();
   const std::string pdf = dir + "/tezmora_engine_bench.pdf";
   const std::string logo = dir + "/tezmora_engine_bench_logo.png";
@@ -77,7 +66,7 @@ BENCHMARK(invoiceToPdf)->Arg(20)->Arg(500)->Unit(benchmark::kMillisecond);
 // read once (pdf:1), without pictures (pdf:2), with nothing kept from run to run (pdf:3,
 // the first PDF a program writes) and with only the pictures kept (pdf:4).
 void invoiceParts(benchmark::State& state) {
-  ensureApp();
+  bench::ensureApplication();
   const bool render = state.range(1) != 0;
   const std::string dir = QDir::tempPath().toStdString();
   const std::string logo = dir + "/tezmora_engine_bench_logo.png";

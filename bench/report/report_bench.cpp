@@ -9,12 +9,12 @@
 #include <utility>
 #include <vector>
 
-#include <QApplication>
 #include <QDir>
 
 #include <benchmark/benchmark.h>
 
 #include "addenda/generica.h"
+#include "bench/common/qt_app.h"
 #include "cfd/cfd40.h"
 #include "engine/qt_engine.h"
 #include "qr/codigo_de_barras.h"
@@ -25,17 +25,6 @@
 namespace {
 
 using namespace tz;
-
-void ensureApp() {
-  static QApplication* app = [] {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "report_bench";
-    static char* argv[] = {name, nullptr};
-    return new QApplication(argc, argv);
-  }();
-  (void)app;
-}
 
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -62,39 +51,8 @@ std::string invoiceWithConcepts(int n) {
   return xml;
 }
 
-struct Context {
-  Context()
-      : catalogo(std::string(TEZMORA_SOURCE_DIR) + "/templates/Catalogo.ini"),
-        unidad(motor, catalogo, qr, addenda, mensajes) {}
-  engine::QtEngine motor;
-  Catalogo catalogo;
-  TCodigoDeBarras qr;
-  TAddendaGenerica addenda;
-  MensajesEnConsola mensajes;
-  TPDFUnit40 unidad;
-};
-
-void convert(benchmark::State& state, const std::string& xml) {
-  ensureApp();
-  Context ctx;
-  const std::string pdf = QDir::tempPath().toStdString() + "/tezmora_report_bench.pdf";
-  const std::string plantilla = std::string(TEZMORA_SOURCE_DIR) + "/templates/factura.xml";
-  for (auto _ : state) {
-    TCFD40 doc;
-    if (!doc.LoadFromString(xml)) {
-      state.SkipWithError(doc.LastError().c_str());
-      return;
-    }
-    // The pipeline chooses the template from these two.
-    benchmark::DoNotOptimize(doc.TieneNomina());
-    benchmark::DoNotOptimize(doc.TieneRecepcionDePagos());
-    ctx.unidad.ExportaPDF(doc, pdf, plantilla, "", "", TDestino40::rdFile40);
-  }
-  state.counters["pdf_bytes"] = static_cast<double>(std::filesystem::file_size(pdf));
-}
-
-// The program's share: the same conversion against an engine that only reads every row
-// (no layout, no PDF).
+// The program's share is measured against an engine that only reads every row (no
+// layout, no PDF).
 class RowReadingEngine final : public report::Engine {
  public:
   void registerRowSource(const std::string& name, report::RowSource* source) override {
@@ -132,24 +90,50 @@ class RowReadingEngine final : public report::Engine {
   std::vector<std::pair<std::string, report::RowSource*>> sources_;
 };
 
-void parametersOnly(benchmark::State& state, const std::string& xml) {
-  RowReadingEngine motor;
-  Catalogo catalogo(std::string(TEZMORA_SOURCE_DIR) + "/templates/Catalogo.ini");
+// A 4.0 module with what the application context gives it, over either engine.
+template <class Motor>
+struct Context {
+  Context()
+      : catalogo(std::string(TEZMORA_SOURCE_DIR) + "/templates/Catalogo.ini"),
+        unidad(motor, catalogo, qr, addenda, mensajes) {}
+  Motor motor;
+  Catalogo catalogo;
   TCodigoDeBarras qr;
   TAddendaGenerica addenda;
   MensajesEnConsola mensajes;
-  TPDFUnit40 unidad(motor, catalogo, qr, addenda, mensajes);
+  TPDFUnit40 unidad;
+};
+
+// Loads and prints the document once per iteration, as the pipeline does; false when it
+// does not load.
+template <class Motor>
+bool printEach(benchmark::State& state, const std::string& xml, Context<Motor>& ctx, const std::string& pdf) {
   const std::string plantilla = std::string(TEZMORA_SOURCE_DIR) + "/templates/factura.xml";
   for (auto _ : state) {
     TCFD40 doc;
     if (!doc.LoadFromString(xml)) {
       state.SkipWithError(doc.LastError().c_str());
-      return;
+      return false;
     }
+    // The pipeline chooses the template from these two.
     benchmark::DoNotOptimize(doc.TieneNomina());
     benchmark::DoNotOptimize(doc.TieneRecepcionDePagos());
-    unidad.ExportaPDF(doc, "x.pdf", plantilla, "", "", TDestino40::rdFile40);
+    ctx.unidad.ExportaPDF(doc, pdf, plantilla, "", "", TDestino40::rdFile40);
   }
+  return true;
+}
+
+void convert(benchmark::State& state, const std::string& xml) {
+  bench::ensureApplication();
+  Context<engine::QtEngine> ctx;
+  const std::string pdf = QDir::tempPath().toStdString() + "/tezmora_report_bench.pdf";
+  if (!printEach(state, xml, ctx, pdf)) return;
+  state.counters["pdf_bytes"] = static_cast<double>(std::filesystem::file_size(pdf));
+}
+
+void parametersOnly(benchmark::State& state, const std::string& xml) {
+  Context<RowReadingEngine> ctx;
+  printEach(state, xml, ctx, "x.pdf");
 }
 
 void StampedInvoiceWithoutRendering(benchmark::State& state) { parametersOnly(state, stampedInvoice()); }
