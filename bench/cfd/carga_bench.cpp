@@ -35,6 +35,25 @@ std::string documento(int conceptos) {
   return x;
 }
 
+// Reads every attribute of every concept and of its transferred taxes; the bytes read.
+template <class Comprobante>
+std::size_t LeeConceptos(const Comprobante& d) {
+  std::size_t bytes = 0;
+  const auto conceptos = d.Conceptos();
+  for (int i = 0; i < conceptos.Count(); ++i) {
+    const auto c = conceptos.Concepto(i);
+    for (const std::string& s : {c.ClaveProdServ(), c.NoIdentificacion(), c.Cantidad(), c.ClaveUnidad(), c.Unidad(),
+                                 c.Descripcion(), c.ValorUnitario(), c.Importe(), c.Descuento(), c.ObjetoImp()})
+      bytes += s.size();
+    const auto traslados = c.Impuestos().Traslados();
+    for (int k = 0; k < traslados.Count(); ++k) {
+      const auto t = traslados.Traslado(k);
+      bytes += t.Base().size() + t.Impuesto().size() + t.TipoFactor().size() + t.TasaOCuota().size() + t.Importe().size();
+    }
+  }
+  return bytes;
+}
+
 void BM_DetectaCargaYLee40(benchmark::State& state) {
   const std::string xml = documento(static_cast<int>(state.range(0)));
   std::size_t bytes = 0;
@@ -50,18 +69,7 @@ void BM_DetectaCargaYLee40(benchmark::State& state) {
                                  d.Emisor().Rfc(), d.Emisor().Nombre(), d.Emisor().RegimenFiscal(),
                                  d.Receptor().Rfc(), d.Receptor().Nombre(), d.Receptor().UsoCFDI()})
       bytes += s.size();
-    const auto conceptos = d.Conceptos();
-    for (int i = 0; i < conceptos.Count(); ++i) {
-      const auto c = conceptos.Concepto(i);
-      for (const std::string& s : {c.ClaveProdServ(), c.NoIdentificacion(), c.Cantidad(), c.ClaveUnidad(), c.Unidad(),
-                                   c.Descripcion(), c.ValorUnitario(), c.Importe(), c.Descuento(), c.ObjetoImp()})
-        bytes += s.size();
-      const auto traslados = c.Impuestos().Traslados();
-      for (int k = 0; k < traslados.Count(); ++k) {
-        const auto t = traslados.Traslado(k);
-        bytes += t.Base().size() + t.Impuesto().size() + t.TipoFactor().size() + t.TasaOCuota().size() + t.Importe().size();
-      }
-    }
+    bytes += LeeConceptos(d);
     benchmark::DoNotOptimize(bytes);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * xml.size()));
@@ -108,18 +116,7 @@ void BM_SoloLectura(benchmark::State& state) {
   std::size_t bytes = 0;
   for (auto _ : state) {
     const auto d = doc.Datos();
-    const auto conceptos = d.Conceptos();
-    for (int i = 0; i < conceptos.Count(); ++i) {
-      const auto c = conceptos.Concepto(i);
-      for (const std::string& s : {c.ClaveProdServ(), c.NoIdentificacion(), c.Cantidad(), c.ClaveUnidad(), c.Unidad(),
-                                   c.Descripcion(), c.ValorUnitario(), c.Importe(), c.Descuento(), c.ObjetoImp()})
-        bytes += s.size();
-      const auto traslados = c.Impuestos().Traslados();
-      for (int k = 0; k < traslados.Count(); ++k) {
-        const auto t = traslados.Traslado(k);
-        bytes += t.Base().size() + t.Impuesto().size() + t.TipoFactor().size() + t.TasaOCuota().size() + t.Importe().size();
-      }
-    }
+    bytes += LeeConceptos(d);
     benchmark::DoNotOptimize(bytes);
   }
 }
