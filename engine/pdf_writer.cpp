@@ -1,9 +1,9 @@
 #include "engine/pdf_writer.h"
 
+#include "engine/layout.h"
 #include "engine/painter_backend.h"
 #include "engine/pdf_fonts.h"
 #include "engine/pdf_images.h"
-#include "engine/layout.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -755,7 +756,7 @@ class Writer {
       }
       r += ">>";
     }
-    if (!alphas_.isEmpty()) {
+    if (!alphas_.empty()) {
       r += "/ExtGState<<";
       for (int a : alphas_) {
         r += "/A";
@@ -783,7 +784,7 @@ class Writer {
   std::unordered_map<const TextRun*, QList<QGlyphRun>> shaped_;
   std::unordered_map<const char*, int> imageObjects_;  // by the encoded samples
   std::vector<int> imageNames_;
-  QSet<int> alphas_;
+  std::set<int> alphas_;  // ordered: the same document gives the same bytes
 
   double height_ = 0;
   QByteArray content_;
