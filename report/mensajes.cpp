@@ -3,17 +3,32 @@
 #include <iostream>
 
 namespace tz {
+namespace {
 
-MensajesEnConsola::MensajesEnConsola() : salida_(&std::cerr) {}
-
-void MensajesEnConsola::Error(const std::string& texto) {
+// Messages are built with CR LF (the window's convention); a console line has none.
+std::string SinCRLF(const std::string& texto) {
   std::string linea;
-  linea.reserve(texto.size() + 1);
+  linea.reserve(texto.size());
   for (std::size_t i = 0; i < texto.size(); ++i) {
     if (texto[i] == '\r' && i + 1 < texto.size() && texto[i + 1] == '\n') continue;
     linea.push_back(texto[i]);
   }
-  *salida_ << linea << '\n' << std::flush;
+  return linea;
 }
+
+}  // namespace
+
+std::string LineaDeAviso(const std::string& texto) {
+  std::string linea = "tezmora: warning: " + SinCRLF(texto);
+  for (char& c : linea)
+    if (c == '\n' || c == '\r') c = ' ';
+  return linea;
+}
+
+MensajesEnConsola::MensajesEnConsola() : salida_(&std::cerr) {}
+
+void MensajesEnConsola::Error(const std::string& texto) { *salida_ << SinCRLF(texto) << '\n' << std::flush; }
+
+void MensajesEnConsola::Aviso(const std::string& texto) { *salida_ << LineaDeAviso(texto) << '\n' << std::flush; }
 
 }  // namespace tz

@@ -12,7 +12,14 @@ class MensajesAlUsuario {
   // An error with the error symbol and a single Abort button; returns once it is closed.
   // Texts use CR LF for line breaks.
   virtual void Error(const std::string& texto) = 0;
+  // The output is still produced, but not quite as asked (a logo file that is missing, a
+  // template without the page the images go on): one line, never a dialog.  `texto` names
+  // the thing and says what was done instead; the sink adds the "tezmora: warning: " mark.
+  virtual void Aviso(const std::string& texto) = 0;
 };
+
+// The line a warning is shown as, wherever it goes.
+std::string LineaDeAviso(const std::string& texto);
 
 // For unattended runs: the text on one stream (standard error by default), line breaks
 // as the stream's own.
@@ -21,6 +28,7 @@ class MensajesEnConsola final : public MensajesAlUsuario {
   MensajesEnConsola();
   explicit MensajesEnConsola(std::ostream& salida) : salida_(&salida) {}
   void Error(const std::string& texto) override;
+  void Aviso(const std::string& texto) override;
 
  private:
   std::ostream* salida_;

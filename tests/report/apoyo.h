@@ -27,7 +27,9 @@ std::string CarpetaCorpus();
 class MensajesGrabados final : public MensajesAlUsuario {
  public:
   void Error(const std::string& texto) override { errores.push_back(texto); }
+  void Aviso(const std::string& texto) override { avisos.push_back(texto); }
   std::vector<std::string> errores;
+  std::vector<std::string> avisos;
 };
 
 }  // namespace tz::test
