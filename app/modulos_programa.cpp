@@ -5,6 +5,7 @@
 #include "cfd/cfd33.h"
 #include "cfd/cfd40.h"
 
+#include "report/pdfunit33.h"
 #include "report/pdfunit40.h"
 
 namespace tz {
@@ -24,8 +25,9 @@ const char* NombreDeGeneracion(TCFD::TVersion v) {
 
 struct ModulosDelPrograma::Modulos {
   explicit Modulos(ContextoAplicacion& c)
-      : PDFUnit40(c.motorCFD40(), c.catalogo(), c.codigoDeBarras(), c.addendaGenerica(),
-                  c.mensajes()) {}
+      : PDFUnit33(c.motorCFD33(), c.catalogo(), c.codigoDeBarras(), c.addendaGenerica(), c.mensajes()),
+        PDFUnit40(c.motorCFD40(), c.catalogo(), c.codigoDeBarras(), c.addendaGenerica(), c.mensajes()) {}
+  TPDFUnit33 PDFUnit33;
   TPDFUnit40 PDFUnit40;
 };
 
@@ -40,9 +42,12 @@ void ModulosDelPrograma::ExportaPDF(TCFD& CFD, const std::string&, const std::st
                            " documents is not supported yet");
 }
 
-void ModulosDelPrograma::ExportaPDF(TCFD33&, const std::string&, const std::string&,
-                                    const std::string&, const std::string&, TDestino) {
-  throw ModuloNoDisponible("printing CFDI 3.3 documents is not supported yet");
+void ModulosDelPrograma::ExportaPDF(TCFD33& CFD, const std::string& PDFFName_or_PrinterName,
+                                    const std::string& RepFName, const std::string& LogoFName,
+                                    const std::string& CondicionesVenta, TDestino Destino) {
+  // The module declares the same three values under its own type.
+  m_->PDFUnit33.ExportaPDF(CFD, PDFFName_or_PrinterName, RepFName, LogoFName, CondicionesVenta,
+                           static_cast<TDestino33>(static_cast<int>(Destino)));
 }
 
 void ModulosDelPrograma::ExportaPDF(TCFD40& CFD, const std::string& PDFFName_or_PrinterName,

@@ -34,6 +34,21 @@ std::string TCodigoDeBarras::payloadQRCodeBMP(std::string_view RFCEmisor, std::s
   return p;
 }
 
+std::string TCodigoDeBarras::RfcEnConsulta(std::string_view rfc) {
+  // An "&" in an RFC ("H&E951128469") would end the query parameter there and the
+  // verification would fail; the printed-representation rules write it as an entity.
+  std::string r;
+  r.reserve(rfc.size());
+  for (char c : rfc) {
+    if (c == '&') {
+      r.append("&amp;");
+    } else {
+      r.push_back(c);
+    }
+  }
+  return r;
+}
+
 std::string TCodigoDeBarras::payloadQRCodeBMP33(std::string_view UUID, std::string_view RFCEmisor,
                                                 std::string_view RFCReceptor, std::string_view Total,
                                                 std::string_view Sello) {
@@ -43,8 +58,8 @@ std::string TCodigoDeBarras::payloadQRCodeBMP33(std::string_view UUID, std::stri
       sello16.size() <= 8 ? std::string(Sello) : toUtf8(std::u16string_view(sello16).substr(sello16.size() - 8));
   std::string p = "https://";
   p.append(kHostVerificacionCFDI).append("/default.aspx?&id=").append(UUID);
-  p.append("&re=").append(RFCEmisor);
-  p.append("&rr=").append(RFCReceptor);
+  p.append("&re=").append(RfcEnConsulta(RFCEmisor));
+  p.append("&rr=").append(RfcEnConsulta(RFCReceptor));
   p.append("&tt=").append(Total);
   p.append("&fe=").append(fe);
   return p;

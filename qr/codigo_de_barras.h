@@ -34,6 +34,9 @@ class TCodigoDeBarras {
   static std::string payloadQRCodeCP(std::string_view IdCCP, std::string_view FechaOrig,
                                      std::string_view FechaTimb);
 
+  // An RFC as the 3.3/4.0 verification query carries it: "&" written "&amp;", the rest as is.
+  static std::string RfcEnConsulta(std::string_view rfc);
+
   // The total of the 2.0-3.2 query: ten integer digits, ".", six decimals; a text that
   // is not a number counts as 0.
   static std::string formatTotal(std::string_view Total);

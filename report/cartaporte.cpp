@@ -319,12 +319,13 @@ TTextosCartaPorte TextosCartaPorte(const cartaporte30::TXMLCartaPorte& cartaPort
   return out;
 }
 
-void ImprimeCartaPorte(report::Engine& engine, const cartaporte30::TXMLCartaPorte& cartaPorte,
+bool ImprimeCartaPorte(report::Engine& engine, const cartaporte30::TXMLCartaPorte& cartaPorte,
                        const std::string& fechaTimbrado, bool tieneTimbre,
                        const Catalogo& catalogo, TCodigoDeBarras& codigoDeBarras,
                        GeneracionCartaPorte generacion, const std::string& paginaPrincipal) {
   const std::string pagina(kPaginaCartaPorte);
-  if (report::requireComponent(engine, report::ComponentKind::Page, pagina)) {
+  const bool hayPagina = report::requireComponent(engine, report::ComponentKind::Page, pagina);
+  if (hayPagina) {
     engine.setPageList({paginaPrincipal, pagina});
     if (generacion == GeneracionCartaPorte::V40) {
       const std::string imagen(kImagenQRCartaPorte);
@@ -355,6 +356,7 @@ void ImprimeCartaPorte(report::Engine& engine, const cartaporte30::TXMLCartaPort
     engine.setParam("CveTransporte", *textos.CveTransporte);
   }
   engine.setParam("FiguraTransporte", textos.FiguraTransporte);
+  return hayPagina;
 }
 
 }  // namespace tz

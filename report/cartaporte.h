@@ -96,14 +96,14 @@ TTextosCartaPorte TextosCartaPorte(const cartaporte30::TXMLCartaPorte& cartaPort
 //  3. the parameters "Header", "Ubicaciones", "Mercancias", "Mercancia",
 //     ["CveTransporteTitle" = "AUTOTRANSPORTE", "CveTransporte"], "FiguraTransporte",
 //     whether or not the page exists.
-// Engine errors (a "Report2.CartaPorte" that is not a page, a "QRCodeCP" that is not a
-// bitmap) pass through to the caller.
+// Returns whether the template has the page.  Engine errors (a "Report2.CartaPorte" that is
+// not a page, a "QRCodeCP" that is not a bitmap) pass through to the caller.
 //
 // From a TCFD40 `doc` (after TieneCartaPorte() and TieneTimbre() have loaded the objects):
 //   ImprimeCartaPorte(engine, doc.CartaPorte.Datos(), doc.Timbre.Datos().FechaTimbrado(),
 //                     tieneTimbre, catalogo, codigoDeBarras, GeneracionCartaPorte::V40,
 //                     "Report2.MainPage");
-void ImprimeCartaPorte(report::Engine& engine, const cartaporte30::TXMLCartaPorte& cartaPorte,
+bool ImprimeCartaPorte(report::Engine& engine, const cartaporte30::TXMLCartaPorte& cartaPorte,
                        const std::string& fechaTimbrado, bool tieneTimbre,
                        const Catalogo& catalogo, TCodigoDeBarras& codigoDeBarras,
                        GeneracionCartaPorte generacion, const std::string& paginaPrincipal);

@@ -18,6 +18,10 @@ std::string SinCRLF(const std::string& texto) {
 
 }  // namespace
 
+std::string MensajePlantillaNoEncontrada(const std::string& plantilla) {
+  return "No se encontro la plantilla\r\n" + plantilla;
+}
+
 std::string LineaDeAviso(const std::string& texto) {
   std::string linea = "tezmora: warning: " + SinCRLF(texto);
   for (char& c : linea)

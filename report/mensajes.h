@@ -2,6 +2,7 @@
 // How a report module tells the user something it cannot leave to an error result: the
 // window shows a modal box, an unattended run writes to standard error.
 #include <iosfwd>
+#include <stdexcept>
 #include <string>
 
 namespace tz {
@@ -16,6 +17,21 @@ class MensajesAlUsuario {
   // template without the page the images go on): one line, never a dialog.  `texto` names
   // the thing and says what was done instead; the sink adds the "tezmora: warning: " mark.
   virtual void Aviso(const std::string& texto) = 0;
+};
+
+// The text of the missing-template message.
+std::string MensajePlantillaNoEncontrada(const std::string& plantilla);
+
+// The template file is missing: the user has been told (MensajesAlUsuario::Error) and
+// nothing was printed.  what() is the text the user saw.
+class PlantillaNoEncontrada : public std::runtime_error {
+ public:
+  explicit PlantillaNoEncontrada(const std::string& plantilla)
+      : std::runtime_error(MensajePlantillaNoEncontrada(plantilla)), plantilla_(plantilla) {}
+  const std::string& Plantilla() const { return plantilla_; }
+
+ private:
+  std::string plantilla_;
 };
 
 // The line a warning is shown as, wherever it goes.

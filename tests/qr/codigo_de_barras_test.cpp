@@ -127,9 +127,10 @@ TEST(Payload, QRCodeBMP33Url) {
   EXPECT_EQ(tail("abc"), "&fe=abc");
   EXPECT_EQ(tail("12345678"), "&fe=12345678");
   EXPECT_EQ(tail("x=ñ1234567"), "&fe=ñ1234567");  // eight characters, not eight bytes
-  // Values go in as read: no reformatting, no escaping.
-  EXPECT_NE(TCodigoDeBarras::payloadQRCodeBMP33("U", "A&B010101AAA", "R", " 1160.0 ", "S").find(
-                "&re=A&B010101AAA&rr=R&tt= 1160.0 &fe=S"),
+  // Values go in as read (no reformatting), except that an "&" of an RFC is written as
+  // the entity: raw, it would end the query parameter and the verification would fail.
+  EXPECT_NE(TCodigoDeBarras::payloadQRCodeBMP33("U&", "A&B010101AAA", "R&&", " 1160.0 ", "S&").find(
+                "?&id=U&&re=A&amp;B010101AAA&rr=R&amp;&amp;&tt= 1160.0 &fe=S&"),
             std::string::npos);
 }
 
@@ -376,7 +377,7 @@ TEST_F(BMPTest, OwnFixtureDocuments) {
   ASSERT_TRUE(v33);
   const std::string p = TCodigoDeBarras::payloadQRCodeBMP33(v33->uuid, v33->rfcEmisor, v33->rfcReceptor, v33->total,
                                                             v33->sello);
-  EXPECT_NE(p.find("&rr=A&B010101AAA&tt=1160.00&fe=QWERTYUI"), std::string::npos) << p;
+  EXPECT_NE(p.find("&rr=A&amp;B010101AAA&tt=1160.00&fe=QWERTYUI"), std::string::npos) << p;
   const auto v40 = readDoc(fs::path(TEZMORA_TEST_DATA) / "qr" / "cfdi40-cartaporte31.xml");
   ASSERT_TRUE(v40 && v40->idCCP);
   EXPECT_EQ(*v40->fechaOrig, "2024-05-02T08:00:00");  // the first Ubicacion's

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "cfd/cfd40.h"
 #include "tests/common/corpus.h"
 #include "util/texto.h"
 
@@ -22,7 +21,7 @@ std::string LeeArchivo(const std::string& ruta) {
   return s.str();
 }
 
-bool Carga(TCFD40& doc, const std::string& fixture, const Cambios& cambios) {
+std::string TextoDeFixture(const std::string& fixture, const Cambios& cambios) {
   std::string texto = LeeArchivo(Dato(fixture));
   EXPECT_FALSE(texto.empty()) << fixture;
   for (const auto& [de, a] : cambios) {
@@ -34,9 +33,7 @@ bool Carga(TCFD40& doc, const std::string& fixture, const Cambios& cambios) {
     out.append(texto, i);
     texto = std::move(out);
   }
-  const bool ok = doc.LoadFromString(texto);
-  EXPECT_TRUE(ok) << fixture << ": " << doc.LastError();
-  return ok;
+  return texto;
 }
 
 std::string CarpetaCorpus() {

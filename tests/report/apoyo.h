@@ -4,11 +4,9 @@
 #include <utility>
 #include <vector>
 
-#include "report/mensajes.h"
+#include <gtest/gtest.h>
 
-namespace tz {
-class TCFD40;
-}
+#include "report/mensajes.h"
 
 namespace tz::test {
 
@@ -16,10 +14,19 @@ namespace tz::test {
 std::string Dato(const std::string& nombre);
 std::string LeeArchivo(const std::string& ruta);
 
-// Loads the fixture into `doc` after replacing, in its text, each first of a pair by the
-// second (every occurrence); a failed load fails the test with the reason.
+// The fixture's text after replacing, in it, each first of a pair by the second (every
+// occurrence); a pair whose first is not there fails the test.
 using Cambios = std::vector<std::pair<std::string, std::string>>;
-bool Carga(TCFD40& doc, const std::string& fixture, const Cambios& cambios = {});
+std::string TextoDeFixture(const std::string& fixture, const Cambios& cambios = {});
+
+// Loads the fixture, changed as above, into `doc` (a TCFD33 or TCFD40); a failed load fails
+// the test with the reason.
+template <class Documento>
+bool Carga(Documento& doc, const std::string& fixture, const Cambios& cambios = {}) {
+  const bool ok = doc.LoadFromString(TextoDeFixture(fixture, cambios));
+  EXPECT_TRUE(ok) << fixture << ": " << doc.LastError();
+  return ok;
+}
 
 // The corpus of real documents, or an empty text when it is not there.
 std::string CarpetaCorpus();

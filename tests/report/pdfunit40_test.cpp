@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "reporte40.h"
+#include "reporte.h"
 
 namespace tz::test {
 namespace {
@@ -202,9 +202,78 @@ TEST_F(Reporte40, LogoOnlyWhenTheFileExists) {
   ASSERT_TRUE(Carga(doc, "factura.xml"));
   Imprime(doc, "", TDestino40::rdFile40, Dato("no-existe.bmp"));
   EXPECT_EQ(motor.archivosDeImagen.count("Report2.MainPage.Bitmap1"), 0u);
+  EXPECT_EQ(motor.ejecuciones, 1);
+  EXPECT_EQ(mensajes.avisos,
+            (std::vector<std::string>{"logo \"" + Dato("no-existe.bmp") + "\" not found; printed without it"}));
+  mensajes.avisos.clear();
   Imprime(doc, "", TDestino40::rdFile40, Dato("Catalogo.ini"));
   EXPECT_EQ(motor.archivosDeImagen["Report2.MainPage.Bitmap1"], Dato("Catalogo.ini"));
+  // No logo asked for: the template keeps its own picture, and that is no news.
+  Imprime(doc);
+  EXPECT_TRUE(mensajes.avisos.empty());
 }
+
+// What a template or document lacks is printed without, and said in one warning each;
+// the output is still produced.
+struct CasoAviso {
+  const char* fixture;
+  std::vector<const char*> ausentes;  // components the template lacks
+  bool conLogo;
+  std::vector<std::string> avisos;
+};
+
+class Avisos40 : public Reporte40, public ::testing::WithParamInterface<CasoAviso> {};
+
+TEST_P(Avisos40, EachFallbackIsOneWarning) {
+  const CasoAviso& c = GetParam();
+  for (const char* a : c.ausentes) motor.componentes[a] = ComponentKind::Absent;
+  TCFD40 doc;
+  ASSERT_TRUE(Carga(doc, c.fixture));
+  Imprime(doc, "", TDestino40::rdFile40, c.conLogo ? Dato("Catalogo.ini") : "");
+  EXPECT_EQ(motor.ejecuciones, 1);
+  std::vector<std::string> esperados;
+  for (const std::string& a : c.avisos) {
+    std::string e = a;
+    for (std::size_t p; (p = e.find("$T")) != std::string::npos;) e.replace(p, 2, "\"" + kPlantilla + "\"");
+    esperados.push_back(e);
+  }
+  EXPECT_EQ(mensajes.avisos, esperados);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, Avisos40,
+    ::testing::Values(
+        CasoAviso{"factura.xml", {}, true, {}},
+        CasoAviso{"conceptos.xml",
+                  {},
+                  false,
+                  {"the document has no stamp (tfd:TimbreFiscalDigital); printed without UUID, QR code or stamp "
+                   "original string"}},
+        CasoAviso{"factura.xml",
+                  {"Report2.MainPage"},
+                  true,
+                  {"template $T has no page \"Report2.MainPage\"; printed without the logo and the QR code"}},
+        CasoAviso{"factura.xml",
+                  {"Report2.MainPage.Bitmap1", "Report2.MainPage.QRCode"},
+                  true,
+                  {"template $T has no image \"Bitmap1\" on \"Report2.MainPage\"; printed without the logo",
+                   "template $T has no image \"QRCode\" on \"Report2.MainPage\"; printed without the QR code"}},
+        // Without a logo asked for, a template without "Bitmap1" is no news.
+        CasoAviso{"factura.xml", {"Report2.MainPage.Bitmap1"}, false, {}},
+        CasoAviso{"acuse.xml",
+                  {"Report2.Acuse"},
+                  false,
+                  {"template $T has no page \"Report2.Acuse\"; the cancellation acknowledgment is not printed"}},
+        CasoAviso{"addenda.xml",
+                  {"Report2.Addenda"},
+                  false,
+                  {"the document has no stamp (tfd:TimbreFiscalDigital); printed without UUID, QR code or stamp "
+                   "original string",
+                   "template $T has no page \"Report2.Addenda\"; the addenda is not printed"}},
+        CasoAviso{"cartaporte.xml",
+                  {"Report2.CartaPorte"},
+                  false,
+                  {"template $T has no page \"Report2.CartaPorte\"; the Carta Porte is not printed"}}));
 
 struct CasoAcuse {
   const char* estatus;

@@ -1,4 +1,4 @@
-#include "report/filas40.h"
+#include "report/filas.h"
 
 #include "report/nodos.h"
 #include "report/textos.h"
@@ -60,7 +60,8 @@ void ImpuestosDelConcepto(const xml::TXMLNode& grupo, std::string_view elemento,
 
 }  // namespace
 
-std::string DescripcionConcepto40(const xml::TXMLNode& concepto, const Catalogo& catalogo) {
+std::string DescripcionConcepto(const xml::TXMLNode& concepto, const Catalogo& catalogo,
+                                const ReglasConcepto& reglas) {
   std::string d = Atributo(concepto, "Descripcion");
   if (d.empty()) return d;
 
@@ -77,7 +78,8 @@ std::string DescripcionConcepto40(const xml::TXMLNode& concepto, const Catalogo&
       d.append(kCRLF).append("Numero de Pedimento Aduanal : ").append(Atributo(hijo, "NumeroPedimento"));
     }
     if (Contiene(nombre, "CuentaPredial")) {
-      d.append(kCRLF).append("Predial Numero: ").append(req(hijo, "Numero"));
+      d.append(kCRLF).append("Predial Numero: ");
+      d.append(reglas.PredialSinNumeroEsError ? req(hijo, "Numero") : Atributo(hijo, "Numero"));
     }
     if (Contiene(nombre, "Parte")) {
       if (!Contiene(d, "ClaveProdServ | NumID")) {
@@ -94,7 +96,7 @@ std::string DescripcionConcepto40(const xml::TXMLNode& concepto, const Catalogo&
         d.append(kCRLF).append("Numero de Pedimento Aduanal :").append(Atributo(ia, "NumeroPedimento"));
       }
     }
-    if (Contiene(nombre, "ACuentaTerceros")) {
+    if (reglas.ACuentaTerceros && Contiene(nombre, "ACuentaTerceros")) {
       d.append(kCRLF).append("A cuenta de terceros");
       d.append(kCRLF).append("RFC : ").append(req(hijo, "RfcACuentaTerceros"));
       d.append(kCRLF).append("Nombre : ").append(req(hijo, "NombreACuentaTerceros"));
@@ -111,6 +113,11 @@ std::string DescripcionConcepto40(const xml::TXMLNode& concepto, const Catalogo&
         d.append(kCRLF).append("Nivel Educativo : ").append(req(f, "nivelEducativo"));
         d.append(kCRLF).append("Autorizacion RVOE : ").append(req(f, "autRVOE"));
         d.append(kCRLF).append("RFC : ").append(req(f, "rfcPago"));
+      }
+      if (reglas.PorCuentaDeTerceros && Contiene(nf, "terceros:PorCuentadeTerceros")) {
+        d.append(kCRLF).append("Complemento Por Cuenta de Terceros V").append(req(f, "version"));
+        d.append(kCRLF).append("RFC : ").append(req(f, "rfc"));
+        d.append(kCRLF).append("Nombre : ").append(req(f, "nombre"));
       }
       if (Contiene(nf, "ventavehiculos:VentaVehiculos")) {
         d.append(kCRLF).append("Complemento Venta Vehiculos V").append(req(f, "version"));
@@ -142,13 +149,13 @@ std::u16string MemoDeDescripcion(std::string_view descripcion) {
 
 // ---------------------------------------------------------------------------------------
 
-int FilasDeElementos40::open() {
+int FilasDeElementos::open() {
   filas_ = Elementos();
   abierto_ = true;
   return static_cast<int>(filas_.size());
 }
 
-xml::TXMLNode FilasDeElementos40::Elemento(int index) {
+xml::TXMLNode FilasDeElementos::Elemento(int index) {
   if (!abierto_) open();
   if (index < 0 || static_cast<std::size_t>(index) >= filas_.size()) return {};
   return filas_[static_cast<std::size_t>(index)];
@@ -156,43 +163,45 @@ xml::TXMLNode FilasDeElementos40::Elemento(int index) {
 
 // Concepts --------------------------------------------------------------------------------
 
-std::vector<xml::TXMLNode> FilasConceptos40::Elementos() const {
+std::vector<xml::TXMLNode> FilasConceptos::Elementos() const {
   return Hijos(Hijo(documento_.Comprobante, "Conceptos"), "Concepto");
 }
 
-std::vector<report::Column> FilasConceptos40::columns() {
-  return {Texto("ClaveProdServ", 16), Texto("NoIdentificacion", 21), Texto("Cantidad", 16),
-          Texto("ClaveUnidad", 16),   Texto("Unidad", 16, "unidad"), MemoCol("Descripcion", 1),
-          Texto("ValorUnitario", 16), Texto("Importe", 16),          Texto("Descuento", 16),
-          Texto("ObjetoImp", 16)};
+std::vector<report::Column> FilasConceptos::columns() {
+  std::vector<report::Column> c = {
+      Texto("ClaveProdServ", 16), Texto("NoIdentificacion", 21), Texto("Cantidad", 16),
+      Texto("ClaveUnidad", 16),   Texto("Unidad", 16, "unidad"), MemoCol("Descripcion", 1),
+      Texto("ValorUnitario", 16), Texto("Importe", 16),          Texto("Descuento", 16)};
+  if (reglas_.ColumnaObjetoImp) c.push_back(Texto("ObjetoImp", 16));
+  return c;
 }
 
-void FilasConceptos40::row(int index, report::RowWriter& out) {
+void FilasConceptos::row(int index, report::RowWriter& out) {
   const xml::TXMLNode c = Elemento(index);
   out.writeString(Atributo(c, "ClaveProdServ"));
   out.writeString(Atributo(c, "NoIdentificacion"));
   out.writeString(Atributo(c, "Cantidad"));
   out.writeString(Atributo(c, "ClaveUnidad"));
   out.writeString(Atributo(c, "Unidad"));
-  out.writeMemo(c ? MemoDeDescripcion(DescripcionConcepto40(c, catalogo_)) : std::u16string());
+  out.writeMemo(c ? MemoDeDescripcion(DescripcionConcepto(c, catalogo_, reglas_)) : std::u16string());
   out.writeString(Atributo(c, "ValorUnitario"));
   out.writeString(Atributo(c, "Importe"));
   out.writeString(Atributo(c, "Descuento"));
-  out.writeString(Atributo(c, "ObjetoImp"));
+  if (reglas_.ColumnaObjetoImp) out.writeString(Atributo(c, "ObjetoImp"));
 }
 
 // Payroll ---------------------------------------------------------------------------------
 
-std::vector<xml::TXMLNode> FilasPercepciones40::Elementos() const {
+std::vector<xml::TXMLNode> FilasPercepciones::Elementos() const {
   return Hijos(Hijo(documento_.Nomina, "Percepciones"), "Percepcion");
 }
 
-std::vector<report::Column> FilasPercepciones40::columns() {
+std::vector<report::Column> FilasPercepciones::columns() {
   return {Texto("TipoPercepcion", 16), Texto("Clave", 16), Texto("Concepto", 50),
           Texto("ImporteGravado", 16), Texto("ImporteExento", 16)};
 }
 
-void FilasPercepciones40::row(int index, report::RowWriter& out) {
+void FilasPercepciones::row(int index, report::RowWriter& out) {
   const xml::TXMLNode p = Elemento(index);
   std::string concepto = Atributo(p, "Concepto");
   const xml::TXMLNode acciones = Hijo(p, "AccionesOTitulos");
@@ -215,15 +224,15 @@ void FilasPercepciones40::row(int index, report::RowWriter& out) {
   out.writeString(Atributo(p, "ImporteExento"));
 }
 
-std::vector<xml::TXMLNode> FilasDeducciones40::Elementos() const {
+std::vector<xml::TXMLNode> FilasDeducciones::Elementos() const {
   return Hijos(Hijo(documento_.Nomina, "Deducciones"), "Deduccion");
 }
 
-std::vector<report::Column> FilasDeducciones40::columns() {
+std::vector<report::Column> FilasDeducciones::columns() {
   return {Texto("TipoDeduccion", 16), Texto("Clave", 16), Texto("Concepto", 50), Texto("Importe", 16)};
 }
 
-void FilasDeducciones40::row(int index, report::RowWriter& out) {
+void FilasDeducciones::row(int index, report::RowWriter& out) {
   const xml::TXMLNode d = Elemento(index);
   out.writeString(Atributo(d, "TipoDeduccion"));
   out.writeString(Atributo(d, "Clave"));
@@ -231,30 +240,30 @@ void FilasDeducciones40::row(int index, report::RowWriter& out) {
   out.writeString(Atributo(d, "Importe"));
 }
 
-std::vector<xml::TXMLNode> FilasIncapacidades40::Elementos() const {
+std::vector<xml::TXMLNode> FilasIncapacidades::Elementos() const {
   return Hijos(Hijo(documento_.Nomina, "Incapacidades"), "Incapacidad");
 }
 
-std::vector<report::Column> FilasIncapacidades40::columns() {
+std::vector<report::Column> FilasIncapacidades::columns() {
   return {Texto("DiasIncapacidad", 16), Texto("TipoIncapacidad", 16), Texto("ImporteMonetario", 16)};
 }
 
-void FilasIncapacidades40::row(int index, report::RowWriter& out) {
+void FilasIncapacidades::row(int index, report::RowWriter& out) {
   const xml::TXMLNode i = Elemento(index);
   out.writeString(Atributo(i, "DiasIncapacidad"));
   out.writeString(DescripcionCatalogo(catalogo_, "TipoIncapacidad", Atributo(i, "TipoIncapacidad")));
   out.writeString(Atributo(i, "ImporteMonetario"));
 }
 
-std::vector<xml::TXMLNode> FilasOtrosPagos40::Elementos() const {
+std::vector<xml::TXMLNode> FilasOtrosPagos::Elementos() const {
   return Hijos(Hijo(documento_.Nomina, "OtrosPagos"), "OtroPago");
 }
 
-std::vector<report::Column> FilasOtrosPagos40::columns() {
+std::vector<report::Column> FilasOtrosPagos::columns() {
   return {Texto("TipoOtroPago", 16), Texto("Clave", 16), Texto("Concepto", 50), Texto("Importe", 16)};
 }
 
-void FilasOtrosPagos40::row(int index, report::RowWriter& out) {
+void FilasOtrosPagos::row(int index, report::RowWriter& out) {
   const xml::TXMLNode o = Elemento(index);
   std::string concepto = Atributo(o, "Concepto");
   if (const xml::TXMLNode s = Hijo(o, "SubsidioAlEmpleo")) {
@@ -275,8 +284,7 @@ void FilasOtrosPagos40::row(int index, report::RowWriter& out) {
 // Payments --------------------------------------------------------------------------------
 
 std::vector<xml::TXMLNode> FilasPagos20::Elementos() const {
-  const xml::TXMLNode pago = Hijo(documento_.Pagos, "Pago");
-  return Hijos(pago, "DoctoRelacionado");
+  return Hijos(Hijo(documento_.Pagos, "Pago"), "DoctoRelacionado");
 }
 
 std::vector<report::Column> FilasPagos20::columns() {
@@ -315,6 +323,29 @@ void FilasPagos20::row(int index, report::RowWriter& out) {
   out.writeString(FormatoMonedaTexto(Atributo(d, "ImpSaldoInsoluto")));
   out.writeString(Atributo(d, "ObjetoImpDR"));
   out.writeMemo(Memo(impuestos));
+}
+
+std::vector<xml::TXMLNode> FilasPagos10::Elementos() const {
+  return Hijos(Hijo(documento_.Pagos, "Pago"), "DoctoRelacionado");
+}
+
+namespace {
+// Every column is the attribute of its name, as written.
+constexpr std::pair<const char*, int> kColumnasPagos10[] = {
+    {"IdDocumento", 50}, {"Serie", 15},         {"Folio", 15},       {"MonedaDR", 5},
+    {"TipoCambioDR", 15}, {"MetodoDePagoDR", 5}, {"NumParcialidad", 5}, {"ImpSaldoAnt", 15},
+    {"ImpPagado", 15},   {"ImpSaldoInsoluto", 15}};
+}  // namespace
+
+std::vector<report::Column> FilasPagos10::columns() {
+  std::vector<report::Column> c;
+  for (const auto& [nombre, ancho] : kColumnasPagos10) c.push_back(Texto(nombre, ancho));
+  return c;
+}
+
+void FilasPagos10::row(int index, report::RowWriter& out) {
+  const xml::TXMLNode d = Elemento(index);
+  for (const auto& columna : kColumnasPagos10) out.writeString(Atributo(d, columna.first));
 }
 
 }  // namespace tz

@@ -1,6 +1,6 @@
 #pragma once
-// The 4.0 report module wired to a recording engine, the test catalogue and fresh single
-// instances, as the report tests use it.
+// A CFDI report module wired to a recording engine, the test catalogue and fresh single
+// instances, as the report tests use it: Reporte40 and Reporte33.
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,9 +9,11 @@
 
 #include "addenda/generica.h"
 #include "apoyo.h"
+#include "cfd/cfd33.h"
 #include "cfd/cfd40.h"
 #include "grabador.h"
 #include "qr/codigo_de_barras.h"
+#include "report/pdfunit33.h"
 #include "report/pdfunit40.h"
 #include "util/catalogo.h"
 
@@ -19,15 +21,18 @@ namespace tz::test {
 
 inline const std::string kPlantilla = std::string(TEZMORA_SOURCE_DIR) + "/templates/factura.xml";
 
-class Reporte40 : public ::testing::Test {
+template <class Unidad, class Documento, class Destino>
+class ReporteDe : public ::testing::Test {
  protected:
-  void Imprime(TCFD40& doc, const std::string& condiciones = "", TDestino40 destino = TDestino40::rdFile40,
-               const std::string& logo = "") {
-    unidad.ExportaPDF(doc, "/tmp/tezmora-salida.pdf", kPlantilla, logo, condiciones, destino);
+  using Doc = Documento;
+
+  void Imprime(Documento& doc, const std::string& condiciones = "", Destino destino = static_cast<Destino>(2),  // the PDF file
+               const std::string& logo = "", const std::string& plantilla = kPlantilla) {
+    unidad.ExportaPDF(doc, "/tmp/tezmora-salida.pdf", plantilla, logo, condiciones, destino);
   }
   // Prints the fixture (after the replacements) and returns whether it loaded.
   bool ImprimeFixture(const std::string& fixture, const Cambios& cambios = {}) {
-    TCFD40 doc;
+    Documento doc;
     if (!Carga(doc, fixture, cambios)) return false;
     Imprime(doc);
     return true;
@@ -44,7 +49,10 @@ class Reporte40 : public ::testing::Test {
   TCodigoDeBarras qr;
   TAddendaGenerica addenda;
   MensajesGrabados mensajes;
-  TPDFUnit40 unidad{motor, catalogo, qr, addenda, mensajes};
+  Unidad unidad{motor, catalogo, qr, addenda, mensajes};
 };
+
+class Reporte40 : public ReporteDe<TPDFUnit40, TCFD40, TDestino40> {};
+class Reporte33 : public ReporteDe<TPDFUnit33, TCFD33, TDestino33> {};
 
 }  // namespace tz::test

@@ -1,6 +1,6 @@
 #pragma once
-// What the complements of a CFDI 4.0 document add to its printout besides the stamp and
-// the Carta Porte: the summary text of the smaller complements (printed as
+// What the complements of a CFDI 3.3 or 4.0 document add to its printout besides the stamp
+// and the Carta Porte: the summary text of the smaller complements (printed as
 // "Complemento"), the local-tax rows that continue the numbered tax parameters, the
 // payroll and payment parameters, and the payroll summary perceptions.
 //
@@ -42,8 +42,13 @@ void AgregaResumenPercepciones(const xml::TXMLNode& nomina);
 
 // The payment parameters of a Pagos 2.0 root.  With at least one Pago, `T` is replaced by
 // the tax text of the first Pago (also set as "ImpuestosP").
-void ParametrosPagos(report::Engine& engine, const Catalogo& catalogo, const xml::TXMLNode& pagos,
-                     std::string& T);
+void ParametrosPagos20(report::Engine& engine, const Catalogo& catalogo, const xml::TXMLNode& pagos,
+                       std::string& T);
+
+// The payments of a Pagos 1.0 root: every Pago, its related documents and its taxes are
+// appended to `T`; the parameters hold the last Pago and its first related document.
+void ParametrosPagos10(report::Engine& engine, const Catalogo& catalogo, const xml::TXMLNode& pagos,
+                       std::string& T);
 
 // "Complemento": the heading and `T`, or an empty text when `T` is empty.
 std::string TextoComplemento(const std::string& T);

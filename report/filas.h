@@ -1,33 +1,27 @@
 #pragma once
-// The repeating parts of a CFDI 4.0 printout: concept lines, payroll perceptions,
+// The repeating parts of a CFDI 3.3 or 4.0 printout: concept lines, payroll perceptions,
 // deductions, disabilities and other payments, and the documents a payment settles.
-// Each row source is registered with the engine under its connection name, which is what
-// the templates' data views refer to.  All values are texts.
+// Each row source is registered with the engine under its connection name (the
+// generation's, report/generacion.h), which is what the templates' data views refer to.
+// All values are texts.
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "binding/xml_node.h"
 #include "report/engine.h"
+#include "report/generacion.h"
 
 namespace tz {
 
 class Catalogo;
-
-// Connection names (the contract with the templates).
-inline constexpr const char* kConexionConceptos40 = "cfdRvDatasetConn40";
-inline constexpr const char* kConexionPercepciones40 = "nomPercepcionesConn40";
-inline constexpr const char* kConexionDeducciones40 = "nomDeducionesConn40";
-inline constexpr const char* kConexionIncapacidades40 = "nomIncapacidadesConn40";
-inline constexpr const char* kConexionOtrosPagos40 = "nomOtrosPagosConn40";
-inline constexpr const char* kConexionPagos20 = "RDPConn20";
 
 // A memo value holds at most this many UTF-16 code units.
 inline constexpr std::size_t kLimiteMemo = 8193;
 
 // What the row sources read while the engine prints: the private copy's Comprobante, the
 // payroll (Nomina) and payments (Pagos) roots.  A null node means "not in this document".
-struct DocumentoEnImpresion40 {
+struct DocumentoEnImpresion {
   xml::TXMLNode Comprobante;
   xml::TXMLNode Nomina;
   xml::TXMLNode Pagos;
@@ -35,9 +29,10 @@ struct DocumentoEnImpresion40 {
 
 // The "Descripcion" column of a concept before the line-break replacements: the
 // description followed by the concept's taxes, customs data, property account, parts,
-// third-party data and concept complement.  "null error" when one of the attributes that
-// text needs by name is missing.
-std::string DescripcionConcepto40(const xml::TXMLNode& concepto, const Catalogo& catalogo);
+// third-party data and concept complement, as the generation's `reglas` say.  "null error"
+// when one of the attributes that text needs by name is missing.
+std::string DescripcionConcepto(const xml::TXMLNode& concepto, const Catalogo& catalogo,
+                                const ReglasConcepto& reglas);
 
 // "--" and the two characters backslash-n become a line feed, backslash-t a tab, with no
 // regard to letter case; then cut to kLimiteMemo UTF-16 code units.
@@ -47,9 +42,9 @@ std::u16string MemoDeDescripcion(std::string_view descripcion);
 std::u16string Memo(std::string_view text);
 
 // One row source over a list of elements taken when the engine opens it.
-class FilasDeElementos40 : public report::RowSource {
+class FilasDeElementos : public report::RowSource {
  public:
-  FilasDeElementos40(const DocumentoEnImpresion40& documento, const Catalogo& catalogo)
+  FilasDeElementos(const DocumentoEnImpresion& documento, const Catalogo& catalogo)
       : documento_(documento), catalogo_(catalogo) {}
   int open() override;
   // Drops the rows taken at the last open (the document they point into may be gone).
@@ -60,7 +55,7 @@ class FilasDeElementos40 : public report::RowSource {
   // The element of row `index`; null when out of range.
   xml::TXMLNode Elemento(int index);
 
-  const DocumentoEnImpresion40& documento_;
+  const DocumentoEnImpresion& documento_;
   const Catalogo& catalogo_;
 
  private:
@@ -68,10 +63,25 @@ class FilasDeElementos40 : public report::RowSource {
   bool abierto_ = false;
 };
 
-// cfdRvDatasetConn40: the Concepto items of Conceptos.
-class FilasConceptos40 final : public FilasDeElementos40 {
+// The concept rows: the Concepto items of Conceptos.
+class FilasConceptos final : public FilasDeElementos {
  public:
-  using FilasDeElementos40::FilasDeElementos40;
+  FilasConceptos(const DocumentoEnImpresion& documento, const Catalogo& catalogo, const ReglasConcepto& reglas)
+      : FilasDeElementos(documento, catalogo), reglas_(reglas) {}
+  std::vector<report::Column> columns() override;
+  void row(int index, report::RowWriter& out) override;
+
+ protected:
+  std::vector<xml::TXMLNode> Elementos() const override;
+
+ private:
+  const ReglasConcepto& reglas_;
+};
+
+// The Percepcion items of the payroll's Percepciones.
+class FilasPercepciones final : public FilasDeElementos {
+ public:
+  using FilasDeElementos::FilasDeElementos;
   std::vector<report::Column> columns() override;
   void row(int index, report::RowWriter& out) override;
 
@@ -79,10 +89,10 @@ class FilasConceptos40 final : public FilasDeElementos40 {
   std::vector<xml::TXMLNode> Elementos() const override;
 };
 
-// nomPercepcionesConn40: the Percepcion items of the payroll's Percepciones.
-class FilasPercepciones40 final : public FilasDeElementos40 {
+// The Deduccion items of Deducciones.
+class FilasDeducciones final : public FilasDeElementos {
  public:
-  using FilasDeElementos40::FilasDeElementos40;
+  using FilasDeElementos::FilasDeElementos;
   std::vector<report::Column> columns() override;
   void row(int index, report::RowWriter& out) override;
 
@@ -90,10 +100,10 @@ class FilasPercepciones40 final : public FilasDeElementos40 {
   std::vector<xml::TXMLNode> Elementos() const override;
 };
 
-// nomDeducionesConn40: the Deduccion items of Deducciones.
-class FilasDeducciones40 final : public FilasDeElementos40 {
+// The Incapacidad items of Incapacidades.
+class FilasIncapacidades final : public FilasDeElementos {
  public:
-  using FilasDeElementos40::FilasDeElementos40;
+  using FilasDeElementos::FilasDeElementos;
   std::vector<report::Column> columns() override;
   void row(int index, report::RowWriter& out) override;
 
@@ -101,10 +111,10 @@ class FilasDeducciones40 final : public FilasDeElementos40 {
   std::vector<xml::TXMLNode> Elementos() const override;
 };
 
-// nomIncapacidadesConn40: the Incapacidad items of Incapacidades.
-class FilasIncapacidades40 final : public FilasDeElementos40 {
+// The OtroPago items of OtrosPagos.
+class FilasOtrosPagos final : public FilasDeElementos {
  public:
-  using FilasDeElementos40::FilasDeElementos40;
+  using FilasDeElementos::FilasDeElementos;
   std::vector<report::Column> columns() override;
   void row(int index, report::RowWriter& out) override;
 
@@ -112,10 +122,11 @@ class FilasIncapacidades40 final : public FilasDeElementos40 {
   std::vector<xml::TXMLNode> Elementos() const override;
 };
 
-// nomOtrosPagosConn40: the OtroPago items of OtrosPagos.
-class FilasOtrosPagos40 final : public FilasDeElementos40 {
+// The DoctoRelacionado items of the first Pago (none without a Pago).  Pagos 2.0: amounts
+// as money, the document's taxes in a memo.
+class FilasPagos20 final : public FilasDeElementos {
  public:
-  using FilasDeElementos40::FilasDeElementos40;
+  using FilasDeElementos::FilasDeElementos;
   std::vector<report::Column> columns() override;
   void row(int index, report::RowWriter& out) override;
 
@@ -123,10 +134,10 @@ class FilasOtrosPagos40 final : public FilasDeElementos40 {
   std::vector<xml::TXMLNode> Elementos() const override;
 };
 
-// RDPConn20: the DoctoRelacionado items of the first Pago (none without a Pago).
-class FilasPagos20 final : public FilasDeElementos40 {
+// The same rows of a Pagos 1.0 complement: every column the attribute as written.
+class FilasPagos10 final : public FilasDeElementos {
  public:
-  using FilasDeElementos40::FilasDeElementos40;
+  using FilasDeElementos::FilasDeElementos;
   std::vector<report::Column> columns() override;
   void row(int index, report::RowWriter& out) override;
 

@@ -1,4 +1,4 @@
-#include "report/complementos40.h"
+#include "report/complementos.h"
 
 #include "report/nodos.h"
 #include "util/catalogo.h"
@@ -22,6 +22,22 @@ std::string Moneda(const xml::TXMLNode& n, std::string_view name) {
 // value cannot be printed as one and ends the run, naming the attribute and element.
 int Entero(const xml::TXMLNode& n, std::string_view name) {
   return xml::ParseIntAttr(Atributo(n, name), name, n.NodeName());
+}
+
+// The values of one Pago as parameters; both payment generations name them alike.
+void ParametrosDelPago(report::Engine& engine, const xml::TXMLNode& pago, const std::string& monto) {
+  for (const char* a : {"FechaPago", "FormaDePagoP", "MonedaP", "TipoCambioP"}) engine.setParam(a, Atributo(pago, a));
+  engine.setParam("Monto", monto);
+  for (const char* a : {"NumOperacion", "RfcEmisorCtaOrd", "NomBancoOrdExt", "CtaOrdenante", "RfcEmisorCtaBen",
+                        "CtaBeneficiario", "TipoCadPago", "CertPago"}) {
+    engine.setParam(a, Atributo(pago, a));
+  }
+  if (const std::string c = Atributo(pago, "CadPago"); !c.empty()) {
+    engine.setParam("CadPago", "Cadena de Pago : " + c + kCRLF);
+  }
+  if (const std::string s = Atributo(pago, "SelloPago"); !s.empty()) {
+    engine.setParam("SelloPago", "Sello de Pago : " + s);
+  }
 }
 
 }  // namespace
@@ -174,7 +190,7 @@ void AgregaResumenPercepciones(const xml::TXMLNode& nomina) {
   }
 }
 
-void ParametrosPagos(report::Engine& engine, const Catalogo& cat, const xml::TXMLNode& pagos, std::string& T) {
+void ParametrosPagos20(report::Engine& engine, const Catalogo& cat, const xml::TXMLNode& pagos, std::string& T) {
   const xml::TXMLNode totales = Hijo(pagos, "Totales");
   for (const char* a : {"TotalRetencionesIVA", "TotalRetencionesISR", "TotalRetencionesIEPS",
                         "TotalTrasladosBaseIVA16", "TotalTrasladosImpuestoIVA16", "TotalTrasladosBaseIVA8",
@@ -184,18 +200,7 @@ void ParametrosPagos(report::Engine& engine, const Catalogo& cat, const xml::TXM
   }
   const xml::TXMLNode pago = Hijo(pagos, "Pago");
   if (!pago) return;
-  for (const char* a : {"FechaPago", "FormaDePagoP", "MonedaP", "TipoCambioP"}) engine.setParam(a, Atributo(pago, a));
-  engine.setParam("Monto", Moneda(pago, "Monto"));
-  for (const char* a : {"NumOperacion", "RfcEmisorCtaOrd", "NomBancoOrdExt", "CtaOrdenante", "RfcEmisorCtaBen",
-                        "CtaBeneficiario", "TipoCadPago", "CertPago"}) {
-    engine.setParam(a, Atributo(pago, a));
-  }
-  if (const std::string c = Atributo(pago, "CadPago"); !c.empty()) {
-    engine.setParam("CadPago", "Cadena de Pago : " + c + kCRLF);
-  }
-  if (const std::string s = Atributo(pago, "SelloPago"); !s.empty()) {
-    engine.setParam("SelloPago", "Sello de Pago : " + s);
-  }
+  ParametrosDelPago(engine, pago, Moneda(pago, "Monto"));
   T.clear();
   for (const xml::TXMLNode& imp : Hijos(pago, "ImpuestosP")) {
     for (const xml::TXMLNode& r : Hijos(Hijo(imp, "RetencionesP"), "RetencionP")) {
@@ -213,6 +218,77 @@ void ParametrosPagos(report::Engine& engine, const Catalogo& cat, const xml::TXM
     }
   }
   engine.setParam("ImpuestosP", T);
+}
+
+void ParametrosPagos10(report::Engine& engine, const Catalogo& cat, const xml::TXMLNode& pagos, std::string& T) {
+  T.append("\r\n\r\n[COMPLEMENTO RECEPCION DE PAGOS V").append(Atributo(pagos, "Version")).append("]");
+  const std::vector<xml::TXMLNode> lista = Hijos(pagos, "Pago");
+  for (const xml::TXMLNode& p : lista) {
+    T.append("\r\n\r\nDETALLES DEL PAGO\r\n");
+    T.append("   Fecha De Pago : ").append(Atributo(p, "FechaPago"));
+    T.append("   Forma De Pago : ").append(Atributo(p, "FormaDePagoP"));
+    T.append("   Moneda : ").append(Atributo(p, "MonedaP"));
+    T.append("   Tipo De Cambio : ").append(Atributo(p, "TipoCambioP")).append(kCRLF);
+    T.append("   Monto : ").append(Atributo(p, "Monto"));
+    T.append("   Num de Operacion : ").append(Atributo(p, "NumOperacion"));
+    T.append("   RFC Emisor Cuenta Ordenante : ").append(Atributo(p, "RfcEmisorCtaOrd"));
+    T.append("   Nombre Banco Ordenante Extranjero : ").append(Atributo(p, "NomBancoOrdExt")).append(kCRLF);
+    T.append("   Cuenta Ordenante : ").append(Atributo(p, "CtaOrdenante"));
+    T.append("   RFC Emisor Cuenta Beneficiario : ").append(Atributo(p, "RfcEmisorCtaBen"));
+    T.append("   Cuenta Beneficiario : ").append(Atributo(p, "CtaBeneficiario"));
+    T.append("   Tipo de Cadena de Pago : ").append(Atributo(p, "TipoCadPago"));
+
+    int k = 0;
+    for (const xml::TXMLNode& d : Hijos(p, "DoctoRelacionado")) {
+      T.append("\r\n\r\nDOCUMENTO RELACIONADO #").append(std::to_string(++k)).append(kCRLF);
+      T.append("ID del documento : ").append(Atributo(d, "IdDocumento")).append(kCRLF);
+      T.append("Serie : ").append(Atributo(d, "Serie")).append(kCRLF);
+      T.append("Folio : ").append(Atributo(d, "Folio")).append(kCRLF);
+      T.append("Moneda : ").append(Atributo(d, "MonedaDR")).append(kCRLF);
+      T.append("Tipo de Cambio : ").append(Atributo(d, "TipoCambioDR")).append(kCRLF);
+      T.append("Metodo de Pago : ").append(Atributo(d, "MetodoDePagoDR")).append(kCRLF);
+      T.append("Numero de Parcialidad : ").append(Atributo(d, "NumParcialidad")).append(kCRLF);
+      T.append("Importe Saldo Anterior : ").append(Atributo(d, "ImpSaldoAnt")).append(kCRLF);
+      T.append("Importe Pagado : ").append(Atributo(d, "ImpPagado")).append(kCRLF);
+      T.append("Importe Saldo Insoluto : ").append(Atributo(d, "ImpSaldoInsoluto"));
+    }
+    k = 0;
+    for (const xml::TXMLNode& imp : Hijos(p, "Impuestos")) {
+      T.append("\r\n\r\nIMPUESTO #").append(std::to_string(++k));
+      T.append("  Total Impuestos Retenidos : ").append(Atributo(imp, "TotalImpuestosRetenidos"));
+      T.append("  Total Impuestos Trasladados : ").append(Atributo(imp, "TotalImpuestosTrasladados"));
+      int m = 0;
+      for (const xml::TXMLNode& r : Hijos(Hijo(imp, "Retenciones"), "Retencion")) {
+        T.append("\r\n\r\nRETENCION #").append(std::to_string(++m));
+        T.append("  Impuesto : ").append(Atributo(r, "Impuesto"));
+        T.append("  Importe : ").append(Atributo(r, "Importe"));
+      }
+      m = 0;
+      for (const xml::TXMLNode& t : Hijos(Hijo(imp, "Traslados"), "Traslado")) {
+        T.append("\r\n\r\nTRASLADO #").append(std::to_string(++m));
+        T.append("  Impuesto : ").append(Atributo(t, "Impuesto"));
+        T.append("  Tipo Factor : ").append(Atributo(t, "TipoFactor"));
+        T.append("  Tasa O Cuota : ").append(Atributo(t, "TasaOCuota"));
+        T.append("  Importe : ").append(Atributo(t, "Importe"));
+      }
+    }
+  }
+
+  // The parameters describe one payment, the last: taking each from whichever Pago last
+  // had it would print one payment's chain or documents under another's amount.
+  if (lista.empty()) return;
+  const xml::TXMLNode& ultimo = lista.back();
+  ParametrosDelPago(engine, ultimo, Atributo(ultimo, "Monto"));
+  if (const xml::TXMLNode d = Hijo(ultimo, "DoctoRelacionado")) {
+    engine.setParam("IdDocumento", Atributo(d, "IdDocumento"));
+    engine.setParam("SerieDR", Atributo(d, "Serie"));
+    engine.setParam("FolioDR", Atributo(d, "Folio"));
+    engine.setParam("MonedaDR", Atributo(d, "MonedaDR"));
+    engine.setParam("TipoCambioDR", Atributo(d, "TipoCambioDR"));
+    engine.setParam("MetodoDePagoDR", DescripcionCatalogo(cat, "MetodoPago", Atributo(d, "MetodoDePagoDR")));
+    engine.setParam("NumParcialidad", Atributo(d, "NumParcialidad"));
+    for (const char* a : {"ImpSaldoAnt", "ImpPagado", "ImpSaldoInsoluto"}) engine.setParam(a, Moneda(d, a));
+  }
 }
 
 std::string TextoComplemento(const std::string& T) {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "report/filas40.h"
-#include "reporte40.h"
+#include "report/filas.h"
+#include "reporte.h"
 #include "util/utf.h"
 
 namespace tz::test {
@@ -167,9 +167,9 @@ TEST_F(Reporte40, PaymentRowsAreTheFirstPagosDocuments) {
 }
 
 // The engine may ask for a row it has not opened, or out of range: empty values, no crash.
-TEST(Filas40, RowsOutsideTheListAreEmpty) {
+TEST(Filas, RowsOutsideTheListAreEmpty) {
   Catalogo catalogo{Dato("Catalogo.ini")};
-  DocumentoEnImpresion40 doc;
+  DocumentoEnImpresion doc;
   FilasPagos20 pagos(doc, catalogo);
   EXPECT_EQ(pagos.open(), 0);
   report::RowWriter w;

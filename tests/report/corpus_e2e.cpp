@@ -1,6 +1,6 @@
-// End to end: CFDI 4.0 documents through the 4.0 module, the Qt engine and the shipped
-// template, to PDF; the PDF's text and its QR code are checked from the outside
-// (pdftotext, pdftoppm, zbarimg).
+// End to end: CFDI 3.3 and 4.0 documents through their report module, the Qt engine and
+// the shipped templates, to PDF; the PDF's text and its QR code are checked from the
+// outside (pdftotext, pdftoppm, zbarimg).
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -15,9 +15,11 @@
 #include "addenda/generica.h"
 #include "apoyo.h"
 #include "tests/common/qt_shell.h"
+#include "cfd/cfd33.h"
 #include "cfd/cfd40.h"
 #include "engine/qt_engine.h"
 #include "qr/codigo_de_barras.h"
+#include "report/pdfunit33.h"
 #include "report/pdfunit40.h"
 #include "report/nodos.h"
 #include "util/catalogo.h"
@@ -67,18 +69,19 @@ std::string QRsDePagina(const std::string& pdf, const QTemporaryDir& dir, int pa
   return out;
 }
 
-class Impresion40 : public ::testing::Test {
+template <class Unidad, class Documento, class Destino>
+class ImpresionDe : public ::testing::Test {
  protected:
   // The shipped template the program chooses: payroll first, then payments, else general.
-  static std::string Plantilla(TCFD40& doc) {
+  static std::string Plantilla(Documento& doc) {
     const char* nombre = doc.TieneNomina() ? "nomina.xml" : doc.TieneRecepcionDePagos() ? "pagos.xml" : "factura.xml";
     return std::string(TEZMORA_SOURCE_DIR) + "/templates/" + nombre;
   }
 
   // Prints `doc` to a PDF in the temporary folder and returns its path.
-  std::string Imprime(TCFD40& doc, const std::string& nombre) {
+  std::string Imprime(Documento& doc, const std::string& nombre) {
     const std::string pdf = dir.path().toStdString() + "/" + nombre + ".pdf";
-    unidad.ExportaPDF(doc, pdf, Plantilla(doc), "", "", TDestino40::rdFile40);
+    unidad.ExportaPDF(doc, pdf, Plantilla(doc), "", "", static_cast<Destino>(2));  // the PDF file
     // To look at them: TEZMORA_KEEP_PDF=folder.
     if (const char* keep = std::getenv("TEZMORA_KEEP_PDF"); keep && *keep && fs::exists(pdf)) {
       fs::copy_file(pdf, fs::path(keep) / fs::path(pdf).filename(), fs::copy_options::overwrite_existing);
@@ -86,8 +89,8 @@ class Impresion40 : public ::testing::Test {
     return pdf;
   }
 
-  // The checks every printed 4.0 document passes.
-  void Revisa(TCFD40& doc, const std::string& pdf) {
+  // The checks every printed document passes.
+  void Revisa(Documento& doc, const std::string& pdf) {
     ASSERT_TRUE(fs::exists(pdf));
     const std::string texto = TextoCompacto(pdf);
     const auto d = doc.Datos();
@@ -96,8 +99,11 @@ class Impresion40 : public ::testing::Test {
     const std::string total = reporte::Atributo(d, "Total");
     EXPECT_NE(texto.find(SinBlancos(emisor)), std::string::npos) << "issuer RFC " << emisor;
     EXPECT_NE(texto.find(SinBlancos(receptor)), std::string::npos) << "receiver RFC " << receptor;
-    const std::string dinero = SinBlancos(FormatoMonedaTexto(total));
-    EXPECT_NE(texto.find(dinero), std::string::npos) << "total " << dinero;
+    // A payment receipt's own total is zero by rule; its template shows the payments.
+    if (!doc.TieneRecepcionDePagos()) {
+      const std::string dinero = SinBlancos(FormatoMonedaTexto(total));
+      EXPECT_NE(texto.find(dinero), std::string::npos) << "total " << dinero;
+    }
     if (doc.TieneTimbre()) {
       const auto t = doc.Timbre.Datos();
       const std::string uuid = reporte::Atributo(t, "UUID");
@@ -126,44 +132,73 @@ class Impresion40 : public ::testing::Test {
   TCodigoDeBarras qr;
   TAddendaGenerica addenda;
   MensajesGrabados mensajes;
-  TPDFUnit40 unidad{motor, catalogo, qr, addenda, mensajes};
-};
+  Unidad unidad{motor, catalogo, qr, addenda, mensajes};
 
-TEST_F(Impresion40, EveryCorpusDocumentPrints) {
-  const std::string corpus = CarpetaCorpus();
-  if (corpus.empty()) GTEST_SKIP() << "no corpus";
-  if (!Tiene("pdftotext")) GTEST_SKIP() << "no pdftotext";
-  int impresos = 0;
-  std::vector<fs::path> archivos;
-  for (const auto& e : fs::directory_iterator(corpus))
-    if (e.path().extension() == ".xml") archivos.push_back(e.path());
-  std::sort(archivos.begin(), archivos.end());
-  for (const fs::path& p : archivos) {
-    TCFD40 doc;
-    if (!doc.LoadFromFile(p.string())) continue;  // another generation
-    SCOPED_TRACE(p.filename().string());
-    try {
-      const std::string pdf = Imprime(doc, p.stem().string());
+  // Every document of the corpus of this generation: printed and checked.  Returns how many.
+  int ImprimeCorpus() {
+    const std::string corpus = CarpetaCorpus();
+    int impresos = 0;
+    std::vector<fs::path> archivos;
+    for (const auto& e : fs::directory_iterator(corpus))
+      if (e.path().extension() == ".xml") archivos.push_back(e.path());
+    std::sort(archivos.begin(), archivos.end());
+    for (const fs::path& p : archivos) {
+      Documento doc;
+      if (!doc.LoadFromFile(p.string())) continue;  // another generation
+      SCOPED_TRACE(p.filename().string());
+      try {
+        const std::string pdf = Imprime(doc, p.stem().string());
+        Revisa(doc, pdf);
+        ++impresos;
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+      }
+    }
+    return impresos;
+  }
+
+  void ImprimeFixtures(const std::vector<std::string>& fixtures) {
+    for (const std::string& f : fixtures) {
+      SCOPED_TRACE(f);
+      Documento doc;
+      ASSERT_TRUE(Carga(doc, f));
+      std::string nombre = f;
+      for (char& c : nombre)
+        if (c == '/') c = '_';
+      const std::string pdf = Imprime(doc, fs::path(nombre).stem().string());
       Revisa(doc, pdf);
-      ++impresos;
-    } catch (const std::exception& e) {
-      ADD_FAILURE() << e.what();
     }
   }
+};
+
+class Impresion40 : public ImpresionDe<TPDFUnit40, TCFD40, TDestino40> {};
+class Impresion33 : public ImpresionDe<TPDFUnit33, TCFD33, TDestino33> {};
+
+TEST_F(Impresion40, EveryCorpusDocumentPrints) {
+  if (CarpetaCorpus().empty()) GTEST_SKIP() << "no corpus";
+  if (!Tiene("pdftotext")) GTEST_SKIP() << "no pdftotext";
+  const int impresos = ImprimeCorpus();
   EXPECT_GT(impresos, 0);
   std::printf("%d CFDI 4.0 documents printed\n", impresos);
 }
 
+TEST_F(Impresion33, EveryCorpusDocumentPrints) {
+  if (CarpetaCorpus().empty()) GTEST_SKIP() << "no corpus";
+  if (!Tiene("pdftotext")) GTEST_SKIP() << "no pdftotext";
+  const int impresos = ImprimeCorpus();
+  EXPECT_GT(impresos, 0);
+  std::printf("%d CFDI 3.3 documents printed\n", impresos);
+}
+
 TEST_F(Impresion40, FixturesPrint) {
   if (!Tiene("pdftotext")) GTEST_SKIP() << "no pdftotext";
-  for (const char* f : {"factura.xml", "conceptos.xml", "nomina.xml", "pagos.xml", "acuse.xml", "addenda.xml",
-                        "generica.xml", "cartaporte.xml", "complementos.xml"}) {
-    SCOPED_TRACE(f);
-    TCFD40 doc;
-    ASSERT_TRUE(Carga(doc, f));
-    const std::string pdf = Imprime(doc, fs::path(f).stem().string());
-    Revisa(doc, pdf);
-  }
+  ImprimeFixtures({"factura.xml", "conceptos.xml", "nomina.xml", "pagos.xml", "acuse.xml", "addenda.xml",
+                   "generica.xml", "cartaporte.xml", "complementos.xml"});
+}
+
+TEST_F(Impresion33, FixturesPrint) {
+  if (!Tiene("pdftotext")) GTEST_SKIP() << "no pdftotext";
+  ImprimeFixtures({"cfdi33/factura.xml", "cfdi33/pagos.xml", "cfdi33/nomina.xml", "cfdi33/cartaporte20.xml"});
 }
 
 }  // namespace
