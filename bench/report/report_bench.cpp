@@ -1,6 +1,6 @@
-// The whole conversion of a CFDI 4.0 document as the program makes it: load the XML, ask
-// for the payroll and payments complements, fill the template through the 4.0 module and
-// write the PDF with the Qt engine.  Warm: the engine, catalogue and QR generator are
+// The whole conversion of a CFDI 4.0 or 3.3 document as the program makes it: load the XML,
+// ask for the payroll and payments complements, fill the template through the generation's
+// module and write the PDF with the Qt engine.  Warm: the engine, catalogue and QR generator are
 // reused between iterations, as the application context reuses them.
 #include <filesystem>
 #include <fstream>
@@ -15,10 +15,12 @@
 
 #include "addenda/generica.h"
 #include "bench/common/qt_app.h"
+#include "cfd/cfd33.h"
 #include "cfd/cfd40.h"
 #include "engine/qt_engine.h"
 #include "qr/codigo_de_barras.h"
 #include "report/mensajes.h"
+#include "report/pdfunit33.h"
 #include "report/pdfunit40.h"
 #include "util/catalogo.h"
 
@@ -33,8 +35,9 @@ std::string readFile(const std::string& path) {
   return s.str();
 }
 
-// The stamped one-page invoice of the tests.
+// The stamped one-page invoices of the tests.
 std::string stampedInvoice() { return readFile(std::string(TEZMORA_TEST_DATA) + "/report/factura.xml"); }
+std::string stampedInvoice33() { return readFile(std::string(TEZMORA_TEST_DATA) + "/report/cfdi33/factura.xml"); }
 
 // The same invoice with `n` concepts, each with its taxes.
 std::string invoiceWithConcepts(int n) {
@@ -90,8 +93,19 @@ class RowReadingEngine final : public report::Engine {
   std::vector<std::pair<std::string, report::RowSource*>> sources_;
 };
 
-// A 4.0 module with what the application context gives it, over either engine.
-template <class Motor>
+struct Generacion40 {
+  using Unidad = TPDFUnit40;
+  using Documento = TCFD40;
+  static constexpr TDestino40 kArchivo = TDestino40::rdFile40;
+};
+struct Generacion33 {
+  using Unidad = TPDFUnit33;
+  using Documento = TCFD33;
+  static constexpr TDestino33 kArchivo = TDestino33::rdFile33;
+};
+
+// A generation's module with what the application context gives it, over either engine.
+template <class Motor, class G = Generacion40>
 struct Context {
   Context()
       : catalogo(std::string(TEZMORA_SOURCE_DIR) + "/templates/Catalogo.ini"),
@@ -101,16 +115,16 @@ struct Context {
   TCodigoDeBarras qr;
   TAddendaGenerica addenda;
   MensajesEnConsola mensajes;
-  TPDFUnit40 unidad;
+  typename G::Unidad unidad;
 };
 
 // Loads and prints the document once per iteration, as the pipeline does; false when it
 // does not load.
-template <class Motor>
-bool printEach(benchmark::State& state, const std::string& xml, Context<Motor>& ctx, const std::string& pdf) {
+template <class Motor, class G>
+bool printEach(benchmark::State& state, const std::string& xml, Context<Motor, G>& ctx, const std::string& pdf) {
   const std::string plantilla = std::string(TEZMORA_SOURCE_DIR) + "/templates/factura.xml";
   for (auto _ : state) {
-    TCFD40 doc;
+    typename G::Documento doc;
     if (!doc.LoadFromString(xml)) {
       state.SkipWithError(doc.LastError().c_str());
       return false;
@@ -118,14 +132,15 @@ bool printEach(benchmark::State& state, const std::string& xml, Context<Motor>& 
     // The pipeline chooses the template from these two.
     benchmark::DoNotOptimize(doc.TieneNomina());
     benchmark::DoNotOptimize(doc.TieneRecepcionDePagos());
-    ctx.unidad.ExportaPDF(doc, pdf, plantilla, "", "", TDestino40::rdFile40);
+    ctx.unidad.ExportaPDF(doc, pdf, plantilla, "", "", G::kArchivo);
   }
   return true;
 }
 
+template <class G = Generacion40>
 void convert(benchmark::State& state, const std::string& xml) {
   bench::ensureApplication();
-  Context<engine::QtEngine> ctx;
+  Context<engine::QtEngine, G> ctx;
   const std::string pdf = QDir::tempPath().toStdString() + "/tezmora_report_bench.pdf";
   if (!printEach(state, xml, ctx, pdf)) return;
   state.counters["pdf_bytes"] = static_cast<double>(std::filesystem::file_size(pdf));
@@ -144,6 +159,9 @@ BENCHMARK(Invoice300ConceptsWithoutRendering)->Unit(benchmark::kMillisecond);
 
 void StampedInvoiceToPdf(benchmark::State& state) { convert(state, stampedInvoice()); }
 BENCHMARK(StampedInvoiceToPdf)->Unit(benchmark::kMillisecond);
+
+void StampedInvoice33ToPdf(benchmark::State& state) { convert<Generacion33>(state, stampedInvoice33()); }
+BENCHMARK(StampedInvoice33ToPdf)->Unit(benchmark::kMillisecond);
 
 void Invoice300ConceptsToPdf(benchmark::State& state) { convert(state, invoiceWithConcepts(300)); }
 BENCHMARK(Invoice300ConceptsToPdf)->Unit(benchmark::kMillisecond);
