@@ -1,6 +1,7 @@
 #include "report/complementos.h"
 
 #include "report/nodos.h"
+#include "report/parametros.h"
 #include "util/catalogo.h"
 #include "util/importe.h"
 
@@ -117,51 +118,43 @@ void ResumenVehiculoUsado(const xml::TXMLNode& v, std::string& T) {
 }
 
 void ParametrosNomina(report::Engine& engine, const Catalogo& cat, const xml::TXMLNode& nomina) {
-  const auto raw = [&](const char* param, const xml::TXMLNode& n, const char* attr) {
-    engine.setParam(param, Atributo(n, attr));
-  };
-  const auto catalogo = [&](const char* param, const xml::TXMLNode& n, const char* attr, const char* seccion) {
-    engine.setParam(param, DescripcionCatalogo(cat, seccion, Atributo(n, attr)));
-  };
-  const auto money = [&](const char* param, const xml::TXMLNode& n, const char* attr) {
-    engine.setParam(param, Moneda(n, attr));
-  };
+  const AsignaParametros p(engine, cat);
   const xml::TXMLNode emisor = Hijo(nomina, "Emisor");
   const xml::TXMLNode entidad = Hijo(emisor, "EntidadSNCF");
   const xml::TXMLNode receptor = Hijo(nomina, "Receptor");
 
   engine.setParam("TipoComprobante", "RECIBO DE NOMINA");
-  catalogo("TipoNomina", nomina, "TipoNomina", "TipoNomina");
-  raw("FechaPago", nomina, "FechaPago");
-  raw("FechaInicialPago", nomina, "FechaInicialPago");
-  raw("FechaFinalPago", nomina, "FechaFinalPago");
-  raw("NumDiasPagados", nomina, "NumDiasPagados");
-  raw("TotalPercepciones", nomina, "TotalPercepciones");
-  raw("TotalDeducciones", nomina, "TotalDeducciones");
-  raw("TotalotrosPagos", nomina, "TotalOtrosPagos");
-  raw("nomEmisorCURP", emisor, "Curp");
-  raw("RegistroPatronal", emisor, "RegistroPatronal");
-  raw("RFCPatronOrigen", emisor, "RfcPatronOrigen");
-  catalogo("OrigenRecurso", entidad, "OrigenRecurso", "OrigenRecurso");
-  money("MontoRecursoPropio", entidad, "MontoRecursoPropio");
-  raw("nomReceptorCURP", receptor, "Curp");
-  raw("NumSeguridadSocial", receptor, "NumSeguridadSocial");
-  raw("FechaInicioRelLaboral", receptor, "FechaInicioRelLaboral");
-  raw("Antigedad", receptor, "Antigüedad");
-  catalogo("TipoContrato", receptor, "TipoContrato", "TipoContrato");
-  raw("Sindicalizado", receptor, "Sindicalizado");
-  catalogo("TipoJornada", receptor, "TipoJornada", "TipoJornada");
-  catalogo("TipoRegimen", receptor, "TipoRegimen", "TipoRegimen");
-  raw("NumEmpleado", receptor, "NumEmpleado");
-  raw("Departamento", receptor, "Departamento");
-  raw("Puesto", receptor, "Puesto");
-  catalogo("RiesgoPuesto", receptor, "RiesgoPuesto", "RiesgoPuesto");
-  catalogo("PeriodicidadPago", receptor, "PeriodicidadPago", "PeriodicidadPago");
-  catalogo("Banco", receptor, "Banco", "Banco");
-  raw("CuentaBancaria", receptor, "CuentaBancaria");
-  money("SalarioBaseCotApor", receptor, "SalarioBaseCotApor");
-  money("SalarioDiarioIntegrado", receptor, "SalarioDiarioIntegrado");
-  raw("ClaveEntFed", receptor, "ClaveEntFed");
+  p.cat("TipoNomina", nomina, "TipoNomina", "TipoNomina");
+  p.raw("FechaPago", nomina, "FechaPago");
+  p.raw("FechaInicialPago", nomina, "FechaInicialPago");
+  p.raw("FechaFinalPago", nomina, "FechaFinalPago");
+  p.raw("NumDiasPagados", nomina, "NumDiasPagados");
+  p.raw("TotalPercepciones", nomina, "TotalPercepciones");
+  p.raw("TotalDeducciones", nomina, "TotalDeducciones");
+  p.raw("TotalotrosPagos", nomina, "TotalOtrosPagos");
+  p.raw("nomEmisorCURP", emisor, "Curp");
+  p.raw("RegistroPatronal", emisor, "RegistroPatronal");
+  p.raw("RFCPatronOrigen", emisor, "RfcPatronOrigen");
+  p.cat("OrigenRecurso", entidad, "OrigenRecurso", "OrigenRecurso");
+  p.money("MontoRecursoPropio", entidad, "MontoRecursoPropio");
+  p.raw("nomReceptorCURP", receptor, "Curp");
+  p.raw("NumSeguridadSocial", receptor, "NumSeguridadSocial");
+  p.raw("FechaInicioRelLaboral", receptor, "FechaInicioRelLaboral");
+  p.raw("Antigedad", receptor, "Antigüedad");
+  p.cat("TipoContrato", receptor, "TipoContrato", "TipoContrato");
+  p.raw("Sindicalizado", receptor, "Sindicalizado");
+  p.cat("TipoJornada", receptor, "TipoJornada", "TipoJornada");
+  p.cat("TipoRegimen", receptor, "TipoRegimen", "TipoRegimen");
+  p.raw("NumEmpleado", receptor, "NumEmpleado");
+  p.raw("Departamento", receptor, "Departamento");
+  p.raw("Puesto", receptor, "Puesto");
+  p.cat("RiesgoPuesto", receptor, "RiesgoPuesto", "RiesgoPuesto");
+  p.cat("PeriodicidadPago", receptor, "PeriodicidadPago", "PeriodicidadPago");
+  p.cat("Banco", receptor, "Banco", "Banco");
+  p.raw("CuentaBancaria", receptor, "CuentaBancaria");
+  p.money("SalarioBaseCotApor", receptor, "SalarioBaseCotApor");
+  p.money("SalarioDiarioIntegrado", receptor, "SalarioDiarioIntegrado");
+  p.raw("ClaveEntFed", receptor, "ClaveEntFed");
 }
 
 void AgregaResumenPercepciones(const xml::TXMLNode& nomina) {

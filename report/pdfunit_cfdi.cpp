@@ -12,6 +12,7 @@
 #include "report/imagen.h"
 #include "report/mensajes.h"
 #include "report/nodos.h"
+#include "report/parametros.h"
 #include "report/textos.h"
 #include "util/catalogo.h"
 #include "util/importe.h"
@@ -278,32 +279,24 @@ void TPDFUnitCFDI::OlvidaDocumento() {
 }
 
 void TPDFUnitCFDI::ParametrosEncabezado() {
-  const auto raw = [&](const char* param, const xml::TXMLNode& n, const char* attr) {
-    engine_.setParam(param, Atributo(n, attr));
-  };
-  const auto cat = [&](const char* param, const xml::TXMLNode& n, const char* attr, const char* seccion) {
-    engine_.setParam(param, DescripcionCatalogo(catalogo_, seccion, Atributo(n, attr)));
-  };
-  const auto money = [&](const char* param, const xml::TXMLNode& n, const char* attr) {
-    engine_.setParam(param, FormatoMonedaTexto(Atributo(n, attr)));
-  };
+  const AsignaParametros p(engine_, catalogo_);
   const xml::TXMLNode c = CFDCopy;
 
   // The currency code is printed in upper case whatever the document says.
   const std::string moneda = reporte::MayusculasASCII(Atributo(c, "Moneda"));
   if (reporte::TieneAtributo(c, "Moneda")) CFDCopy.SetAttribute("Moneda", moneda);
 
-  raw("Version", c, "Version");
-  raw("Serie", c, "Serie");
-  raw("Folio", c, "Folio");
+  p.raw("Version", c, "Version");
+  p.raw("Serie", c, "Serie");
+  p.raw("Folio", c, "Folio");
   engine_.setParam("Fecha", ReemplazaTodo("  ", "T", Atributo(c, "Fecha")));
-  raw("Sello", c, "Sello");
-  cat("FormaPago", c, "FormaPago", "FormaPago");
-  raw("NoCertificado", c, "NoCertificado");
-  raw("CondicionesDePago", c, "CondicionesDePago");
-  money("Subtotal", c, "SubTotal");
-  money("Descuento", c, "Descuento");
-  money("Total", c, "Total");
+  p.raw("Sello", c, "Sello");
+  p.cat("FormaPago", c, "FormaPago", "FormaPago");
+  p.raw("NoCertificado", c, "NoCertificado");
+  p.raw("CondicionesDePago", c, "CondicionesDePago");
+  p.money("Subtotal", c, "SubTotal");
+  p.money("Descuento", c, "Descuento");
+  p.money("Total", c, "Total");
 
   std::string totalTxt = ImporteConLetra(parseNumberOr(Atributo(c, "Total"), 0.0));
   if (moneda != "MXN") {
@@ -317,17 +310,17 @@ void TPDFUnitCFDI::ParametrosEncabezado() {
   if (const std::string tc = Atributo(c, "TipoCambio"); !tc.empty()) {
     engine_.setParam("TipoCambio", "(Tipo de Cambio : " + tc + ")");
   }
-  cat("TipoDeComprobante", c, "TipoDeComprobante", "TipoDeComprobante");
-  if (g_.Encabezado40) cat("Exportacion", c, "Exportacion", "Exportacion");
-  cat("MetodoPago", c, "MetodoPago", "MetodoPago");
-  raw("LugarExpedicion", c, "LugarExpedicion");
-  raw("Confirmacion", c, "Confirmacion");
+  p.cat("TipoDeComprobante", c, "TipoDeComprobante", "TipoDeComprobante");
+  if (g_.Encabezado40) p.cat("Exportacion", c, "Exportacion", "Exportacion");
+  p.cat("MetodoPago", c, "MetodoPago", "MetodoPago");
+  p.raw("LugarExpedicion", c, "LugarExpedicion");
+  p.raw("Confirmacion", c, "Confirmacion");
 
   if (g_.Encabezado40) {
     const xml::TXMLNode global = Hijo(c, "InformacionGlobal");
-    cat("Periodicidad", global, "Periodicidad", "Periodicidad");
-    cat("Meses", global, "Meses", "Meses");
-    raw("Ano", global, "Año");
+    p.cat("Periodicidad", global, "Periodicidad", "Periodicidad");
+    p.cat("Meses", global, "Meses", "Meses");
+    p.raw("Ano", global, "Año");
 
     const std::vector<xml::TXMLNode> grupos = Hijos(c, "CfdiRelacionados");
     if (!grupos.empty()) {
@@ -342,7 +335,7 @@ void TPDFUnitCFDI::ParametrosEncabezado() {
   } else {
     // 3.3 has one group of related documents.
     const xml::TXMLNode grupo = Hijo(c, "CfdiRelacionados");
-    cat("TipoRelacion", grupo, "TipoRelacion", "TipoRelacion");
+    p.cat("TipoRelacion", grupo, "TipoRelacion", "TipoRelacion");
     const std::vector<xml::TXMLNode> uuids = Hijos(grupo, "CfdiRelacionado");
     if (!uuids.empty()) {
       std::string r = "CFDI Relacionado(s) : ";
@@ -352,18 +345,18 @@ void TPDFUnitCFDI::ParametrosEncabezado() {
   }
 
   const xml::TXMLNode emisor = Hijo(c, "Emisor");
-  raw("EmisorRFC", emisor, "Rfc");
-  raw("EmisorNombre", emisor, "Nombre");
-  cat("EmisorRegimenFiscal", emisor, "RegimenFiscal", "RegimenFiscal");
-  if (g_.Encabezado40) raw("EmisorFacAtrAdquirente", emisor, "FacAtrAdquirente");
+  p.raw("EmisorRFC", emisor, "Rfc");
+  p.raw("EmisorNombre", emisor, "Nombre");
+  p.cat("EmisorRegimenFiscal", emisor, "RegimenFiscal", "RegimenFiscal");
+  if (g_.Encabezado40) p.raw("EmisorFacAtrAdquirente", emisor, "FacAtrAdquirente");
   const xml::TXMLNode receptor = Hijo(c, "Receptor");
-  raw("ReceptorRFC", receptor, "Rfc");
-  raw("ReceptorNombre", receptor, "Nombre");
-  if (g_.Encabezado40) raw("ReceptorCP", receptor, "DomicilioFiscalReceptor");
-  raw("ReceptorResidenciaFiscal", receptor, "ResidenciaFiscal");
-  raw("ReceptorNumRegIdTrib", receptor, "NumRegIdTrib");
-  if (g_.Encabezado40) cat("ReceptorRegimenFiscal", receptor, "RegimenFiscalReceptor", "RegimenFiscal");
-  cat("ReceptorUsoCFDI", receptor, "UsoCFDI", "UsoCFDI");
+  p.raw("ReceptorRFC", receptor, "Rfc");
+  p.raw("ReceptorNombre", receptor, "Nombre");
+  if (g_.Encabezado40) p.raw("ReceptorCP", receptor, "DomicilioFiscalReceptor");
+  p.raw("ReceptorResidenciaFiscal", receptor, "ResidenciaFiscal");
+  p.raw("ReceptorNumRegIdTrib", receptor, "NumRegIdTrib");
+  if (g_.Encabezado40) p.cat("ReceptorRegimenFiscal", receptor, "RegimenFiscalReceptor", "RegimenFiscal");
+  p.cat("ReceptorUsoCFDI", receptor, "UsoCFDI", "UsoCFDI");
 }
 
 int TPDFUnitCFDI::ParametrosImpuestos() {
