@@ -14,6 +14,7 @@
 
 #include "addenda/generica.h"
 #include "apoyo.h"
+#include "tests/common/cobertura.h"
 #include "tests/common/qt_shell.h"
 #include "cfd/cfd33.h"
 #include "cfd/cfd40.h"
@@ -157,6 +158,26 @@ class ImpresionDe : public ::testing::Test {
     return impresos;
   }
 
+  // What share of the corpus documents' attribute values their printouts show.
+  testing::Cobertura CoberturaDelCorpus() {
+    testing::Cobertura total;
+    std::vector<fs::path> archivos;
+    for (const auto& e : fs::directory_iterator(CarpetaCorpus()))
+      if (e.path().extension() == ".xml") archivos.push_back(e.path());
+    std::sort(archivos.begin(), archivos.end());
+    for (const fs::path& p : archivos) {
+      Documento doc;
+      if (!doc.LoadFromFile(p.string())) continue;
+      SCOPED_TRACE(p.filename().string());
+      const std::string pdf = Imprime(doc, p.stem().string());
+      testing::Cobertura c = testing::MideCobertura(
+          doc.Datos().XML(), RunCommand(std::string("pdftotext -q ").append(ShellQuote(pdf)).append(" -")));
+      for (testing::ValorAusente& a : c.ausentes) a.elemento = p.filename().string() + ": " + a.elemento;
+      total.Suma(c);
+    }
+    return total;
+  }
+
   void ImprimeFixtures(const std::vector<std::string>& fixtures) {
     for (const std::string& f : fixtures) {
       SCOPED_TRACE(f);
@@ -188,6 +209,33 @@ TEST_F(Impresion33, EveryCorpusDocumentPrints) {
   const int impresos = ImprimeCorpus();
   EXPECT_GT(impresos, 0);
   std::printf("%d CFDI 3.3 documents printed\n", impresos);
+}
+
+// The share of attribute values printed, over the corpus; the missing ones are listed
+// with TEZMORA_LIST_MISSING=1.
+void InformaCobertura(const char* generacion, const testing::Cobertura& c) {
+  std::printf("%s corpus: %d of %d attribute values printed (%.2f%%)\n", generacion, c.encontrados, c.valores,
+              100.0 * c.Fraccion());
+  if (const char* l = std::getenv("TEZMORA_LIST_MISSING"); l && *l) {
+    for (const testing::ValorAusente& a : c.ausentes)
+      std::printf("  missing %s@%s = %s\n", a.elemento.c_str(), a.atributo.c_str(), a.valor.c_str());
+  }
+}
+
+TEST_F(Impresion40, CorpusCoverage) {
+  if (CarpetaCorpus().empty()) GTEST_SKIP() << "no corpus";
+  if (!Tiene("pdftotext")) GTEST_SKIP() << "no pdftotext";
+  const testing::Cobertura c = CoberturaDelCorpus();
+  InformaCobertura("CFDI 4.0", c);
+  EXPECT_GT(c.valores, 0);
+}
+
+TEST_F(Impresion33, CorpusCoverage) {
+  if (CarpetaCorpus().empty()) GTEST_SKIP() << "no corpus";
+  if (!Tiene("pdftotext")) GTEST_SKIP() << "no pdftotext";
+  const testing::Cobertura c = CoberturaDelCorpus();
+  InformaCobertura("CFDI 3.3", c);
+  EXPECT_GT(c.valores, 0);
 }
 
 TEST_F(Impresion40, FixturesPrint) {
