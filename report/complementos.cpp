@@ -43,12 +43,12 @@ void ParametrosDelPago(report::Engine& engine, const xml::TXMLNode& pago, const 
 
 }  // namespace
 
-void FilaDeImpuesto(report::Engine& engine, int n, const std::string& impuesto, const std::string& tasa,
-                    const std::string& importe) {
-  const std::string k = std::to_string(n);
-  engine.setParam("Impuesto" + k, impuesto);
-  engine.setParam("Tasa" + k, tasa);
-  engine.setParam("Importe" + k, importe);
+void TablaDeImpuestos::Agrega(const std::string& impuesto, const std::string& tasa, const std::string& importe) {
+  const std::string k = std::to_string(filas_.size());
+  engine_.setParam("Impuesto" + k, impuesto);
+  engine_.setParam("Tasa" + k, tasa);
+  engine_.setParam("Importe" + k, importe);
+  filas_.push_back({impuesto, tasa, importe});
 }
 
 void ResumenPSGECFD(const xml::TXMLNode& p, std::string& T) {
@@ -59,9 +59,8 @@ void ResumenPSGECFD(const xml::TXMLNode& p, std::string& T) {
       std::to_string(Entero(p, "noAutorizacion"));
 }
 
-int ImpuestosLocales(report::Engine& engine, const xml::TXMLNode& il, int siguienteFila, std::string& T) {
+void ImpuestosLocales(TablaDeImpuestos& tabla, const xml::TXMLNode& il, std::string& T) {
   T.append("\r\n\r\n[COMPLEMENTO IMPUESTOS LOCALES V").append(Atributo(il, "version")).append("]");
-  int n = siguienteFila;
   for (const xml::TXMLNode& r : Hijos(il, "RetencionesLocales")) {
     const std::string impuesto = Atributo(r, "ImpLocRetenido");
     const std::string tasa = Atributo(r, "TasadeRetencion");
@@ -69,7 +68,7 @@ int ImpuestosLocales(report::Engine& engine, const xml::TXMLNode& il, int siguie
     T.append(kCRLF).append("Impuesto Local Retenido : ").append(impuesto);
     T.append("\t").append("Tasa de Retencion : ").append(tasa);
     T.append("\t").append("Importe : ").append(importe);
-    FilaDeImpuesto(engine, n++, impuesto, tasa + "%", FormatoMonedaTexto(importe));
+    tabla.Agrega(impuesto, tasa + "%", FormatoMonedaTexto(importe));
   }
   for (const xml::TXMLNode& t : Hijos(il, "TrasladosLocales")) {
     const std::string impuesto = Atributo(t, "ImpLocTrasladado");
@@ -78,11 +77,10 @@ int ImpuestosLocales(report::Engine& engine, const xml::TXMLNode& il, int siguie
     T.append(kCRLF).append("Impuesto Local Trasladado : ").append(impuesto);
     T.append("\t").append("Tasa de Traslado : ").append(tasa);
     T.append("\t").append("Importe : ").append(importe);
-    FilaDeImpuesto(engine, n++, impuesto, tasa + "%", FormatoMonedaTexto(importe));
+    tabla.Agrega(impuesto, tasa + "%", FormatoMonedaTexto(importe));
   }
   T.append(kCRLF).append("Total de Retenciones : ").append(Atributo(il, "TotaldeRetenciones"));
   T.append("\t").append("Total de Traslados : ").append(Atributo(il, "TotaldeTraslados"));
-  return n;
 }
 
 void ResumenDonatarias(const xml::TXMLNode& d, std::string& T) {
@@ -183,18 +181,8 @@ void AgregaResumenPercepciones(const xml::TXMLNode& nomina) {
   }
 }
 
-void ParametrosPagos20(report::Engine& engine, const Catalogo& cat, const xml::TXMLNode& pagos, std::string& T) {
-  const xml::TXMLNode totales = Hijo(pagos, "Totales");
-  for (const char* a : {"TotalRetencionesIVA", "TotalRetencionesISR", "TotalRetencionesIEPS",
-                        "TotalTrasladosBaseIVA16", "TotalTrasladosImpuestoIVA16", "TotalTrasladosBaseIVA8",
-                        "TotalTrasladosImpuestoIVA8", "TotalTrasladosBaseIVA0", "TotalTrasladosImpuestoIVA0",
-                        "TotalTrasladosBaseIVAExento", "MontoTotalPagos"}) {
-    engine.setParam(a, Moneda(totales, a));
-  }
-  const xml::TXMLNode pago = Hijo(pagos, "Pago");
-  if (!pago) return;
-  ParametrosDelPago(engine, pago, Moneda(pago, "Monto"));
-  T.clear();
+std::string ImpuestosDelPago20(const Catalogo& cat, const xml::TXMLNode& pago) {
+  std::string T;
   for (const xml::TXMLNode& imp : Hijos(pago, "ImpuestosP")) {
     for (const xml::TXMLNode& r : Hijos(Hijo(imp, "RetencionesP"), "RetencionP")) {
       T.append("Impuesto Retenido: ");
@@ -210,6 +198,46 @@ void ParametrosPagos20(report::Engine& engine, const Catalogo& cat, const xml::T
       T.append("   Importe: ").append(Moneda(t, "ImporteP")).append(kCRLF);
     }
   }
+  return T;
+}
+
+std::string ImpuestosDelPago10(const xml::TXMLNode& pago) {
+  std::string T;
+  int k = 0;
+  for (const xml::TXMLNode& imp : Hijos(pago, "Impuestos")) {
+    T.append("\r\n\r\nIMPUESTO #").append(std::to_string(++k));
+    T.append("  Total Impuestos Retenidos : ").append(Atributo(imp, "TotalImpuestosRetenidos"));
+    T.append("  Total Impuestos Trasladados : ").append(Atributo(imp, "TotalImpuestosTrasladados"));
+    int m = 0;
+    for (const xml::TXMLNode& r : Hijos(Hijo(imp, "Retenciones"), "Retencion")) {
+      T.append("\r\n\r\nRETENCION #").append(std::to_string(++m));
+      T.append("  Impuesto : ").append(Atributo(r, "Impuesto"));
+      T.append("  Importe : ").append(Atributo(r, "Importe"));
+    }
+    m = 0;
+    for (const xml::TXMLNode& t : Hijos(Hijo(imp, "Traslados"), "Traslado")) {
+      T.append("\r\n\r\nTRASLADO #").append(std::to_string(++m));
+      T.append("  Impuesto : ").append(Atributo(t, "Impuesto"));
+      T.append("  Tipo Factor : ").append(Atributo(t, "TipoFactor"));
+      T.append("  Tasa O Cuota : ").append(Atributo(t, "TasaOCuota"));
+      T.append("  Importe : ").append(Atributo(t, "Importe"));
+    }
+  }
+  return T;
+}
+
+void ParametrosPagos20(report::Engine& engine, const Catalogo& cat, const xml::TXMLNode& pagos, std::string& T) {
+  const xml::TXMLNode totales = Hijo(pagos, "Totales");
+  for (const char* a : {"TotalRetencionesIVA", "TotalRetencionesISR", "TotalRetencionesIEPS",
+                        "TotalTrasladosBaseIVA16", "TotalTrasladosImpuestoIVA16", "TotalTrasladosBaseIVA8",
+                        "TotalTrasladosImpuestoIVA8", "TotalTrasladosBaseIVA0", "TotalTrasladosImpuestoIVA0",
+                        "TotalTrasladosBaseIVAExento", "MontoTotalPagos"}) {
+    engine.setParam(a, Moneda(totales, a));
+  }
+  const xml::TXMLNode pago = Hijo(pagos, "Pago");
+  if (!pago) return;
+  ParametrosDelPago(engine, pago, Moneda(pago, "Monto"));
+  T = ImpuestosDelPago20(cat, pago);
   engine.setParam("ImpuestosP", T);
 }
 
@@ -245,26 +273,7 @@ void ParametrosPagos10(report::Engine& engine, const Catalogo& cat, const xml::T
       T.append("Importe Pagado : ").append(Atributo(d, "ImpPagado")).append(kCRLF);
       T.append("Importe Saldo Insoluto : ").append(Atributo(d, "ImpSaldoInsoluto"));
     }
-    k = 0;
-    for (const xml::TXMLNode& imp : Hijos(p, "Impuestos")) {
-      T.append("\r\n\r\nIMPUESTO #").append(std::to_string(++k));
-      T.append("  Total Impuestos Retenidos : ").append(Atributo(imp, "TotalImpuestosRetenidos"));
-      T.append("  Total Impuestos Trasladados : ").append(Atributo(imp, "TotalImpuestosTrasladados"));
-      int m = 0;
-      for (const xml::TXMLNode& r : Hijos(Hijo(imp, "Retenciones"), "Retencion")) {
-        T.append("\r\n\r\nRETENCION #").append(std::to_string(++m));
-        T.append("  Impuesto : ").append(Atributo(r, "Impuesto"));
-        T.append("  Importe : ").append(Atributo(r, "Importe"));
-      }
-      m = 0;
-      for (const xml::TXMLNode& t : Hijos(Hijo(imp, "Traslados"), "Traslado")) {
-        T.append("\r\n\r\nTRASLADO #").append(std::to_string(++m));
-        T.append("  Impuesto : ").append(Atributo(t, "Impuesto"));
-        T.append("  Tipo Factor : ").append(Atributo(t, "TipoFactor"));
-        T.append("  Tasa O Cuota : ").append(Atributo(t, "TasaOCuota"));
-        T.append("  Importe : ").append(Atributo(t, "Importe"));
-      }
-    }
+    T.append(ImpuestosDelPago10(p));
   }
 
   // The parameters describe one payment, the last: taking each from whichever Pago last

@@ -7,6 +7,7 @@
 // Every function reads the complement's root element as it is (nothing is created in the
 // caller's documents), except AgregaResumenPercepciones, whose whole point is to add rows.
 #include <string>
+#include <vector>
 
 #include "binding/xml_node.h"
 #include "report/engine.h"
@@ -15,9 +16,20 @@ namespace tz {
 
 class Catalogo;
 
-// Sets the tax row `n`: Impuesto<n>, Tasa<n> and Importe<n>.
-void FilaDeImpuesto(report::Engine& engine, int n, const std::string& impuesto, const std::string& tasa,
-                    const std::string& importe);
+// The tax lines of a printout, numbered from 0 without gaps: each sets the parameters
+// Impuesto<n>, Tasa<n> and Importe<n> and is kept as a row of the tax row source, so that a
+// template can print any number of them.
+class TablaDeImpuestos {
+ public:
+  explicit TablaDeImpuestos(report::Engine& engine) : engine_(engine) {}
+  void Agrega(const std::string& impuesto, const std::string& tasa, const std::string& importe);
+  // The rows so far: impuesto, tasa, importe.
+  const std::vector<std::vector<std::string>>& Filas() const { return filas_; }
+
+ private:
+  report::Engine& engine_;
+  std::vector<std::vector<std::string>> filas_;
+};
 
 // The block of each complement in the summary text, appended to `T`.
 void ResumenPSGECFD(const xml::TXMLNode& psgecfd, std::string& T);
@@ -26,11 +38,9 @@ void ResumenDivisas(const xml::TXMLNode& divisas, std::string& T);
 void ResumenLeyendasFiscales(const xml::TXMLNode& leyendas, std::string& T);
 void ResumenVehiculoUsado(const xml::TXMLNode& vehiculo, std::string& T);
 
-// Local taxes: appends their block to `T` and sets one tax row (Impuesto<n>, Tasa<n>,
-// Importe<n>) per retention, then per transfer, numbered from `siguienteFila`.  Returns
-// the number of the next free row.
-int ImpuestosLocales(report::Engine& engine, const xml::TXMLNode& implocal, int siguienteFila,
-                     std::string& T);
+// Local taxes: appends their block to `T` and adds one tax line per retention, then per
+// transfer, after the lines already in `tabla`.
+void ImpuestosLocales(TablaDeImpuestos& tabla, const xml::TXMLNode& implocal, std::string& T);
 
 // The payroll parameters of a Nomina 1.2 root.
 void ParametrosNomina(report::Engine& engine, const Catalogo& catalogo, const xml::TXMLNode& nomina);
@@ -39,6 +49,12 @@ void ParametrosNomina(report::Engine& engine, const Catalogo& catalogo, const xm
 // JubilacionPensionRetiro block and one for its SeparacionIndemnizacion block, when they
 // are there, so that the perception rows print them after the document's own.
 void AgregaResumenPercepciones(const xml::TXMLNode& nomina);
+
+// The tax text of one Pago of Pagos 2.0 (its ImpuestosP), as "ImpuestosP" prints it.
+std::string ImpuestosDelPago20(const Catalogo& catalogo, const xml::TXMLNode& pago);
+
+// The tax text of one Pago of Pagos 1.0 (its Impuestos), as the complement text prints it.
+std::string ImpuestosDelPago10(const xml::TXMLNode& pago);
 
 // The payment parameters of a Pagos 2.0 root.  With at least one Pago, `T` is replaced by
 // the tax text of the first Pago (also set as "ImpuestosP").

@@ -1,5 +1,7 @@
 #include "report/filas.h"
 
+#include "report/complementos.h"
+
 #include "report/nodos.h"
 #include "report/textos.h"
 #include "util/catalogo.h"
@@ -60,10 +62,14 @@ void ImpuestosDelConcepto(const xml::TXMLNode& grupo, std::string_view elemento,
 
 }  // namespace
 
-std::string DescripcionConcepto(const xml::TXMLNode& concepto, const Catalogo& catalogo,
-                                const ReglasConcepto& reglas) {
+namespace {
+
+// The description with what the concept carries.  `completa`: the text of the "Detalle"
+// column, which leaves nothing out (see DetalleConcepto).
+std::string TextoDelConcepto(const xml::TXMLNode& concepto, const Catalogo& catalogo, const ReglasConcepto& reglas,
+                             bool completa) {
   std::string d = Atributo(concepto, "Descripcion");
-  if (d.empty()) return d;
+  if (d.empty() && !completa) return d;
 
   const xml::TXMLNode impuestos = Hijo(concepto, "Impuestos");
   ImpuestosDelConcepto(Hijo(impuestos, "Traslados"), "Traslado", "Impuesto Trasladado: ", catalogo, d);
@@ -74,6 +80,17 @@ std::string DescripcionConcepto(const xml::TXMLNode& concepto, const Catalogo& c
     if (c.type() != pugi::node_element) continue;
     const xml::TXMLNode hijo(c, concepto.document());
     const std::string_view nombre = c.name();
+    bool conocido = Contiene(nombre, "Impuestos");
+    if (Contiene(nombre, "InformacionAduanera") || Contiene(nombre, "CuentaPredial") || Contiene(nombre, "Parte") ||
+        Contiene(nombre, "ComplementoConcepto") || (reglas.ACuentaTerceros && Contiene(nombre, "ACuentaTerceros"))) {
+      conocido = true;
+    }
+    if (completa && !conocido) {
+      // A child no rule knows, printed from its own names.
+      const std::string_view local = nombre.substr(nombre.find(':') == std::string_view::npos ? 0 : nombre.find(':') + 1);
+      d.append(TextoGenerico(hijo, Etiqueta(local)));
+      continue;
+    }
     if (Contiene(nombre, "InformacionAduanera")) {
       d.append(kCRLF).append("Numero de Pedimento Aduanal : ").append(Atributo(hijo, "NumeroPedimento"));
     }
@@ -103,7 +120,14 @@ std::string DescripcionConcepto(const xml::TXMLNode& concepto, const Catalogo& c
       d.append(kCRLF).append("Regimen Fiscal : ").append(req(hijo, "RegimenFiscalACuentaTerceros"));
       d.append(kCRLF).append("Domicilio Fiscal : ").append(req(hijo, "DomicilioFiscalACuentaTerceros"));
     }
-    if (Contiene(nombre, "ComplementoConcepto")) {
+    if (Contiene(nombre, "ComplementoConcepto") && completa) {
+      // Every complement it holds, not only the first.
+      for (pugi::xml_node f = c.first_child(); f; f = f.next_sibling()) {
+        if (f.type() != pugi::node_element) continue;
+        const xml::TXMLNode fn(f, concepto.document());
+        d.append(TextoGenerico(fn, TituloDeComplemento(fn)));
+      }
+    } else if (Contiene(nombre, "ComplementoConcepto")) {
       const xml::TXMLNode f = reporte::PrimerElemento(hijo);
       const std::string_view nf = f ? std::string_view(f.dom().name()) : std::string_view();
       if (Contiene(nf, "iedu:instEducativas")) {
@@ -126,8 +150,19 @@ std::string DescripcionConcepto(const xml::TXMLNode& concepto, const Catalogo& c
       }
     }
   }
-  if (req.falta()) return "null error";
+  if (req.falta() && !completa) return "null error";
   return d;
+}
+
+}  // namespace
+
+std::string DescripcionConcepto(const xml::TXMLNode& concepto, const Catalogo& catalogo,
+                                const ReglasConcepto& reglas) {
+  return TextoDelConcepto(concepto, catalogo, reglas, false);
+}
+
+std::string DetalleConcepto(const xml::TXMLNode& concepto, const Catalogo& catalogo, const ReglasConcepto& reglas) {
+  return TextoDelConcepto(concepto, catalogo, reglas, true);
 }
 
 std::u16string Memo(std::string_view text) {
@@ -173,6 +208,7 @@ std::vector<report::Column> FilasConceptos::columns() {
       Texto("ClaveUnidad", 16),   Texto("Unidad", 16, "unidad"), MemoCol("Descripcion", 1),
       Texto("ValorUnitario", 16), Texto("Importe", 16),          Texto("Descuento", 16)};
   if (reglas_.ColumnaObjetoImp) c.push_back(Texto("ObjetoImp", 16));
+  c.push_back(MemoCol("Detalle", 1));
   return c;
 }
 
@@ -188,6 +224,7 @@ void FilasConceptos::row(int index, report::RowWriter& out) {
   out.writeString(Atributo(c, "Importe"));
   out.writeString(Atributo(c, "Descuento"));
   if (reglas_.ColumnaObjetoImp) out.writeString(Atributo(c, "ObjetoImp"));
+  out.writeMemo(c ? MemoDeDescripcion(DetalleConcepto(c, catalogo_, reglas_)) : std::u16string());
 }
 
 // Payroll ---------------------------------------------------------------------------------
@@ -283,6 +320,26 @@ void FilasOtrosPagos::row(int index, report::RowWriter& out) {
 
 // Payments --------------------------------------------------------------------------------
 
+std::string ImpuestosDelDocumento20(const Catalogo& catalogo, const xml::TXMLNode& d) {
+  std::string impuestos;
+  const xml::TXMLNode imp = Hijo(d, "ImpuestosDR");
+  for (const xml::TXMLNode& r : Hijos(Hijo(imp, "RetencionesDR"), "RetencionDR")) {
+    impuestos.append(" Impuesto Retenido >> Base: ").append(FormatoMonedaTexto(Atributo(r, "BaseDR")));
+    impuestos.append("   Impuesto: ").append(DescripcionCatalogo(catalogo, "Impuesto", Atributo(r, "ImpuestoDR")));
+    impuestos.append("   Tipo Factor: ").append(Atributo(r, "TipoFactorDR"));
+    impuestos.append("   Tasa O Cuota: ").append(Atributo(r, "TasaOCuotaDR"));
+    impuestos.append("   Importe: ").append(FormatoMonedaTexto(Atributo(r, "ImporteDR"))).append(kCRLF);
+  }
+  for (const xml::TXMLNode& t : Hijos(Hijo(imp, "TrasladosDR"), "TrasladoDR")) {
+    impuestos.append(" Impuesto Trasladado >> Base: ").append(FormatoMonedaTexto(Atributo(t, "BaseDR")));
+    impuestos.append("   Impuesto: ").append(DescripcionCatalogo(catalogo, "Impuesto", Atributo(t, "ImpuestoDR")));
+    impuestos.append("   Tipo Factor: ").append(Atributo(t, "TipoFactorDR"));
+    impuestos.append("   Tasa O Cuota: ").append(Atributo(t, "TasaOCuotaDR"));
+    impuestos.append("   Importe: ").append(FormatoMonedaTexto(Atributo(t, "ImporteDR"))).append(kCRLF);
+  }
+  return impuestos;
+}
+
 std::vector<xml::TXMLNode> FilasPagos20::Elementos() const {
   return Hijos(Hijo(documento_.Pagos, "Pago"), "DoctoRelacionado");
 }
@@ -296,22 +353,7 @@ std::vector<report::Column> FilasPagos20::columns() {
 
 void FilasPagos20::row(int index, report::RowWriter& out) {
   const xml::TXMLNode d = Elemento(index);
-  std::string impuestos;
-  const xml::TXMLNode imp = Hijo(d, "ImpuestosDR");
-  for (const xml::TXMLNode& r : Hijos(Hijo(imp, "RetencionesDR"), "RetencionDR")) {
-    impuestos.append(" Impuesto Retenido >> Base: ").append(FormatoMonedaTexto(Atributo(r, "BaseDR")));
-    impuestos.append("   Impuesto: ").append(DescripcionCatalogo(catalogo_, "Impuesto", Atributo(r, "ImpuestoDR")));
-    impuestos.append("   Tipo Factor: ").append(Atributo(r, "TipoFactorDR"));
-    impuestos.append("   Tasa O Cuota: ").append(Atributo(r, "TasaOCuotaDR"));
-    impuestos.append("   Importe: ").append(FormatoMonedaTexto(Atributo(r, "ImporteDR"))).append(kCRLF);
-  }
-  for (const xml::TXMLNode& t : Hijos(Hijo(imp, "TrasladosDR"), "TrasladoDR")) {
-    impuestos.append(" Impuesto Trasladado >> Base: ").append(FormatoMonedaTexto(Atributo(t, "BaseDR")));
-    impuestos.append("   Impuesto: ").append(DescripcionCatalogo(catalogo_, "Impuesto", Atributo(t, "ImpuestoDR")));
-    impuestos.append("   Tipo Factor: ").append(Atributo(t, "TipoFactorDR"));
-    impuestos.append("   Tasa O Cuota: ").append(Atributo(t, "TasaOCuotaDR"));
-    impuestos.append("   Importe: ").append(FormatoMonedaTexto(Atributo(t, "ImporteDR"))).append(kCRLF);
-  }
+  const std::string impuestos = ImpuestosDelDocumento20(catalogo_, d);
   out.writeString(Atributo(d, "IdDocumento"));
   out.writeString(Atributo(d, "Serie"));
   out.writeString(Atributo(d, "Folio"));
@@ -346,6 +388,137 @@ std::vector<report::Column> FilasPagos10::columns() {
 void FilasPagos10::row(int index, report::RowWriter& out) {
   const xml::TXMLNode d = Elemento(index);
   for (const auto& columna : kColumnasPagos10) out.writeString(Atributo(d, columna.first));
+}
+
+// Prepared rows ------------------------------------------------------------------------------
+
+void FilasPreparadas::row(int index, report::RowWriter& out) {
+  const bool dentro = index >= 0 && static_cast<std::size_t>(index) < filas_.size();
+  for (std::size_t i = 0; i < columnas_.size(); ++i) {
+    const std::string vacio;
+    const std::string& v = dentro && i < filas_[static_cast<std::size_t>(index)].size()
+                               ? filas_[static_cast<std::size_t>(index)][i]
+                               : vacio;
+    if (columnas_[i].type == report::ColumnType::Memo) {
+      out.writeMemo(Memo(v));
+    } else {
+      out.writeString(v);
+    }
+  }
+}
+
+std::vector<report::Column> ColumnasImpuestos() {
+  return {Texto("Impuesto", 50), Texto("Tasa", 30), Texto("Importe", 20)};
+}
+
+namespace {
+
+// The columns of the payment rows, in order; each kind of row fills its own.
+constexpr const char* kColumnasDelPago[] = {"Pago",          "FechaPago",       "FormaDePagoP", "MonedaP",
+                                            "TipoCambioP",   "Monto",           "NumOperacion", "RfcEmisorCtaOrd",
+                                            "NomBancoOrdExt", "CtaOrdenante",   "RfcEmisorCtaBen", "CtaBeneficiario",
+                                            "TipoCadPago",   "CertPago",        "CadPago",      "SelloPago",
+                                            "Documentos"};
+constexpr const char* kColumnasDelDocumento[] = {"Documento",   "IdDocumento",   "Serie",          "Folio",
+                                                 "MonedaDR",    "EquivalenciaDR", "TipoCambioDR",  "MetodoDePagoDR",
+                                                 "NumParcialidad", "ImpSaldoAnt", "ImpPagado",     "ImpSaldoInsoluto",
+                                                 "ObjetoImpDR"};
+constexpr std::size_t kNumColumnasDelPago = std::size(kColumnasDelPago);
+constexpr std::size_t kNumColumnasDelDocumento = std::size(kColumnasDelDocumento);
+// After them: "ImpuestosDR" (memo, document rows) and "ImpuestosPago" (memo, tax rows).
+constexpr std::size_t kNumColumnasPagos = kNumColumnasDelPago + kNumColumnasDelDocumento + 2;
+
+std::string SinSaltosAlPrincipio(std::string t) {
+  const std::size_t i = t.find_first_not_of("\r\n");
+  return i == std::string::npos ? std::string() : t.substr(i);
+}
+
+}  // namespace
+
+std::vector<report::Column> ColumnasPagos() {
+  std::vector<report::Column> c;
+  for (const char* n : kColumnasDelPago) c.push_back(Texto(n, 20));
+  for (const char* n : kColumnasDelDocumento) c.push_back(Texto(n, 20));
+  c.push_back(MemoCol("ImpuestosDR", 1));
+  c.push_back(MemoCol("ImpuestosPago", 1));
+  return c;
+}
+
+std::vector<std::vector<std::string>> FilasDePagos(const xml::TXMLNode& pagos, const Catalogo& catalogo) {
+  std::vector<std::vector<std::string>> filas;
+  int k = 0;
+  for (const xml::TXMLNode& p : Hijos(pagos, "Pago")) {
+    const std::vector<xml::TXMLNode> documentos = Hijos(p, "DoctoRelacionado");
+    std::vector<std::string> fila(kNumColumnasPagos);
+    fila[0] = std::to_string(++k);
+    for (std::size_t i = 1; i + 1 < kNumColumnasDelPago; ++i) fila[i] = Atributo(p, kColumnasDelPago[i]);
+    fila[2] = DescripcionCatalogo(catalogo, "FormaPago", Atributo(p, "FormaDePagoP"));
+    if (!documentos.empty()) fila[kNumColumnasDelPago - 1] = std::to_string(documentos.size());
+    filas.push_back(std::move(fila));
+
+    int j = 0;
+    for (const xml::TXMLNode& d : documentos) {
+      std::vector<std::string> doc(kNumColumnasPagos);
+      const std::size_t b = kNumColumnasDelPago;
+      doc[b] = std::to_string(++j);
+      for (std::size_t i = 1; i < kNumColumnasDelDocumento; ++i) doc[b + i] = Atributo(d, kColumnasDelDocumento[i]);
+      doc[b + 7] = DescripcionCatalogo(catalogo, "MetodoPago", Atributo(d, "MetodoDePagoDR"));
+      doc[kNumColumnasPagos - 2] = SinSaltosAlPrincipio(ImpuestosDelDocumento20(catalogo, d));
+      filas.push_back(std::move(doc));
+    }
+
+    // Pagos 2.0 names the payment's taxes ImpuestosP, Pagos 1.0 Impuestos.
+    std::string impuestos = ImpuestosDelPago20(catalogo, p) + ImpuestosDelPago10(p);
+    impuestos = SinSaltosAlPrincipio(std::move(impuestos));
+    if (!impuestos.empty()) {
+      std::vector<std::string> fila(kNumColumnasPagos);
+      fila.back() = std::move(impuestos);
+      filas.push_back(std::move(fila));
+    }
+  }
+  return filas;
+}
+
+std::vector<report::Column> ColumnasComplementos() {
+  std::vector<report::Column> c = {Texto("Seccion", 50),   Texto("Subseccion", 50), Texto("Etiqueta1", 30),
+                                   Texto("Valor1", 50),    Texto("Etiqueta2", 30),  Texto("Valor2", 50),
+                                   Texto("Etiqueta3", 30), Texto("Valor3", 50),     Texto("Ancho", 1),
+                                   Texto("Encabezado", 1), Texto("Tabla4", 1),      Texto("Tabla8", 1)};
+  for (std::size_t i = 1; i <= kColumnasDeTabla; ++i) c.push_back(Texto(("C" + std::to_string(i)).c_str(), 30));
+  return c;
+}
+
+std::vector<std::vector<std::string>> FilasDeSecciones(const std::vector<FilaDeSeccion>& secciones) {
+  std::vector<std::vector<std::string>> filas;
+  filas.reserve(secciones.size());
+  for (const FilaDeSeccion& f : secciones) {
+    std::vector<std::string> fila(12 + kColumnasDeTabla);
+    fila[0] = f.Seccion;
+    fila[1] = f.Subseccion;
+    for (std::size_t i = 0; i < f.Campos.size() && i < 3; ++i) {
+      fila[2 + 2 * i] = f.Campos[i].first;
+      fila[3 + 2 * i] = f.Campos[i].second;
+    }
+    if (f.Campos.size() == 1 && f.Campos[0].first.size() + f.Campos[0].second.size() > kCampoLargo) fila[8] = "1";
+    if (!f.Celdas.empty()) {
+      if (f.Encabezado) fila[9] = "1";
+      fila[f.Celdas.size() <= 4 ? 10 : 11] = "1";
+      for (std::size_t i = 0; i < f.Celdas.size() && i < kColumnasDeTabla; ++i) fila[12 + i] = f.Celdas[i];
+    }
+    filas.push_back(std::move(fila));
+  }
+  return filas;
+}
+
+std::vector<FilaDeSeccion> SeccionesDeComplementos(const xml::TXMLNode& complemento) {
+  std::vector<FilaDeSeccion> todas;
+  for (pugi::xml_node c = complemento ? complemento.dom().first_child() : pugi::xml_node(); c; c = c.next_sibling()) {
+    if (c.type() != pugi::node_element) continue;
+    const xml::TXMLNode raiz(c, complemento.document());
+    std::vector<FilaDeSeccion> s = SeccionGenerica(raiz, TituloDeComplemento(raiz), ImpresoAparte(raiz));
+    for (FilaDeSeccion& f : s) todas.push_back(std::move(f));
+  }
+  return todas;
 }
 
 }  // namespace tz

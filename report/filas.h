@@ -11,6 +11,7 @@
 #include "binding/xml_node.h"
 #include "report/engine.h"
 #include "report/generacion.h"
+#include "report/seccion_generica.h"
 
 namespace tz {
 
@@ -33,6 +34,14 @@ struct DocumentoEnImpresion {
 // when one of the attributes that text needs by name is missing.
 std::string DescripcionConcepto(const xml::TXMLNode& concepto, const Catalogo& catalogo,
                                 const ReglasConcepto& reglas);
+
+// The same text with everything the concept carries, for the "Detalle" column: also under
+// an empty description, never "null error" (a missing attribute prints empty), every
+// concept complement and any child the description has no rule for, from its own names.
+std::string DetalleConcepto(const xml::TXMLNode& concepto, const Catalogo& catalogo, const ReglasConcepto& reglas);
+
+// The tax text of one related document of Pagos 2.0 (its ImpuestosDR).
+std::string ImpuestosDelDocumento20(const Catalogo& catalogo, const xml::TXMLNode& docto);
 
 // "--" and the two characters backslash-n become a line feed, backslash-t a tab, with no
 // regard to letter case; then cut to kLimiteMemo UTF-16 code units.
@@ -144,5 +153,49 @@ class FilasPagos10 final : public FilasDeElementos {
  protected:
   std::vector<xml::TXMLNode> Elementos() const override;
 };
+
+// Connections every generation's module provides under the same names: rows the module
+// prepares before the report runs.
+inline constexpr const char* kConexionImpuestos = "ImpuestosConn";
+inline constexpr const char* kConexionPagos = "PagosConn";
+inline constexpr const char* kConexionComplementos = "ComplementosConn";
+
+// A row source over rows prepared before the engine runs, each a list of values in column
+// order (memo columns included, as UTF-8).
+class FilasPreparadas final : public report::RowSource {
+ public:
+  explicit FilasPreparadas(std::vector<report::Column> columnas) : columnas_(std::move(columnas)) {}
+  int open() override { return static_cast<int>(filas_.size()); }
+  std::vector<report::Column> columns() override { return columnas_; }
+  void row(int index, report::RowWriter& out) override;
+
+  void Pon(std::vector<std::vector<std::string>> filas) { filas_ = std::move(filas); }
+  void Olvida() { filas_.clear(); }
+
+ private:
+  std::vector<report::Column> columnas_;
+  std::vector<std::vector<std::string>> filas_;
+};
+
+// ImpuestosConn: one row per tax line, as the numbered tax parameters give them.
+std::vector<report::Column> ColumnasImpuestos();
+
+// PagosConn: every Pago of a payments complement (1.0 or 2.0), in order, each followed by
+// its related documents and then its taxes.  A row is one of three kinds, told by which of
+// "Pago", "Documento" or "ImpuestosPago" is not empty.  Amounts are as written.
+std::vector<report::Column> ColumnasPagos();
+std::vector<std::vector<std::string>> FilasDePagos(const xml::TXMLNode& pagos, const Catalogo& catalogo);
+
+// ComplementosConn: the sections of the complements the printout has no place of its own
+// for (seccion_generica.h).  A row is a section title ("Seccion"), a sub-section title
+// ("Subseccion"), up to three fields ("Etiqueta1"/"Valor1"… ; "Ancho" when one field takes
+// the row), or a table row ("C1"…"C8"; "Encabezado" for column titles; "Tabla4" when the
+// table has four columns or fewer, "Tabla8" otherwise).
+std::vector<report::Column> ColumnasComplementos();
+std::vector<std::vector<std::string>> FilasDeSecciones(const std::vector<FilaDeSeccion>& secciones);
+
+// The sections of every complement of `complemento` (the Comprobante's Complemento element),
+// leaving out what the printout shows elsewhere.
+std::vector<FilaDeSeccion> SeccionesDeComplementos(const xml::TXMLNode& complemento);
 
 }  // namespace tz

@@ -94,11 +94,16 @@ TPDFUnitCFDI::TPDFUnitCFDI(const GeneracionCFDI& generacion, report::Engine& eng
   engine_.registerRowSource(std::string(c.Incapacidades), &incapacidades_);
   engine_.registerRowSource(std::string(c.OtrosPagos), &otrosPagos_);
   engine_.registerRowSource(std::string(c.Pagos), pagos_.get());
+  engine_.registerRowSource(kConexionImpuestos, &impuestos_);
+  engine_.registerRowSource(kConexionPagos, &todosLosPagos_);
+  engine_.registerRowSource(kConexionComplementos, &complementos_);
 }
 
 TPDFUnitCFDI::~TPDFUnitCFDI() {
   const ConexionesCFDI& c = g_.Conexiones;
-  for (std::string_view n : {c.Conceptos, c.Percepciones, c.Deducciones, c.Incapacidades, c.OtrosPagos, c.Pagos}) {
+  for (std::string_view n : {c.Conceptos, c.Percepciones, c.Deducciones, c.Incapacidades, c.OtrosPagos, c.Pagos,
+                             std::string_view(kConexionImpuestos), std::string_view(kConexionPagos),
+                             std::string_view(kConexionComplementos)}) {
     engine_.registerRowSource(std::string(n), nullptr);
   }
 }
@@ -164,10 +169,14 @@ void TPDFUnitCFDI::ExportaPDF(const xml::TXMLNode& comprobante,
   engine_.selectPrinter(PDFFName_or_PrinterName);
 
   ParametrosEncabezado();
-  const int fila = ParametrosImpuestos();
+  TablaDeImpuestos impuestos(engine_);
+  ParametrosImpuestos(impuestos);
   if (comp.Timbre) ParametrosTimbre(comp.Timbre);
-  ParametrosComplementos(comp, fila);
+  ParametrosComplementos(comp, impuestos);
   DatosAddendaGenerica(texto);
+  impuestos_.Pon(impuestos.Filas());
+  if (comp.Pagos) todosLosPagos_.Pon(FilasDePagos(comp.Pagos, catalogo_));
+  complementos_.Pon(FilasDeSecciones(SeccionesDeComplementos(Hijo(CFDCopy, "Complemento"))));
 
   engine_.setParam("CadOriginal", ReemplazaTodo("·", " ", comp.CadenaOriginalTFD));
   engine_.setParam("CondicionesVenta", CondicionesVenta);
@@ -276,6 +285,7 @@ void TPDFUnitCFDI::OlvidaDocumento() {
            &conceptos_, &percepciones_, &deducciones_, &incapacidades_, &otrosPagos_, pagos_.get()}) {
     f->Olvida();
   }
+  for (FilasPreparadas* f : {&impuestos_, &todosLosPagos_, &complementos_}) f->Olvida();
 }
 
 void TPDFUnitCFDI::ParametrosEncabezado() {
@@ -359,20 +369,18 @@ void TPDFUnitCFDI::ParametrosEncabezado() {
   p.cat("ReceptorUsoCFDI", receptor, "UsoCFDI", "UsoCFDI");
 }
 
-int TPDFUnitCFDI::ParametrosImpuestos() {
-  int n = 0;
+void TPDFUnitCFDI::ParametrosImpuestos(TablaDeImpuestos& tabla) {
   const xml::TXMLNode impuestos = Hijo(CFDCopy, "Impuestos");
   for (const xml::TXMLNode& r : Hijos(Hijo(impuestos, "Retenciones"), "Retencion")) {
-    FilaDeImpuesto(engine_, n++, DescripcionCatalogo(catalogo_, "Impuesto", Atributo(r, "Impuesto")),
-                   "(retencion)", FormatoMonedaTexto(Atributo(r, "Importe")));
+    tabla.Agrega(DescripcionCatalogo(catalogo_, "Impuesto", Atributo(r, "Impuesto")), "(retencion)",
+                 FormatoMonedaTexto(Atributo(r, "Importe")));
   }
   for (const xml::TXMLNode& t : Hijos(Hijo(impuestos, "Traslados"), "Traslado")) {
     std::string impuesto = DescripcionCatalogo(catalogo_, "Impuesto", Atributo(t, "Impuesto"));
     if (g_.BaseEnTraslado) impuesto.append(" Base ").append(Atributo(t, "Base"));
-    FilaDeImpuesto(engine_, n++, impuesto, Atributo(t, "TipoFactor") + " " + Atributo(t, "TasaOCuota"),
-                   FormatoMonedaTexto(Atributo(t, "Importe")));
+    tabla.Agrega(impuesto, Atributo(t, "TipoFactor") + " " + Atributo(t, "TasaOCuota"),
+                 FormatoMonedaTexto(Atributo(t, "Importe")));
   }
-  return n;
 }
 
 void TPDFUnitCFDI::ParametrosTimbre(const xml::TXMLNode& timbre) {
@@ -384,11 +392,11 @@ void TPDFUnitCFDI::ParametrosTimbre(const xml::TXMLNode& timbre) {
   engine_.setParam("SelloSAT", Atributo(timbre, "SelloSAT"));
 }
 
-void TPDFUnitCFDI::ParametrosComplementos(const ComplementosCFDI& comp, int fila) {
+void TPDFUnitCFDI::ParametrosComplementos(const ComplementosCFDI& comp, TablaDeImpuestos& tabla) {
   // The summary text T ends up in "Complemento".
   std::string T;
   if (comp.PSGECFD) ResumenPSGECFD(comp.PSGECFD, T);
-  if (comp.ImpLocal) fila = ImpuestosLocales(engine_, comp.ImpLocal, fila, T);
+  if (comp.ImpLocal) ImpuestosLocales(tabla, comp.ImpLocal, T);
   if (comp.Donatarias) ResumenDonatarias(comp.Donatarias, T);
   if (comp.Divisas) ResumenDivisas(comp.Divisas, T);
   if (comp.LeyendasFiscales) ResumenLeyendasFiscales(comp.LeyendasFiscales, T);

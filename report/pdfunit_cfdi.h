@@ -21,6 +21,7 @@
 #include "binding/cartaporte30.h"
 #include "binding/xml_node.h"
 #include "report/engine.h"
+#include "report/complementos.h"
 #include "report/filas.h"
 #include "report/generacion.h"
 
@@ -73,9 +74,9 @@ class TPDFUnitCFDI {
   void PaginaExtra(const ComplementosCFDI& comp, const std::string& texto, const std::string& RepFName,
                    const std::string& principal);
   void ParametrosEncabezado();
-  int ParametrosImpuestos();
+  void ParametrosImpuestos(TablaDeImpuestos& tabla);
   void ParametrosTimbre(const xml::TXMLNode& timbre);
-  void ParametrosComplementos(const ComplementosCFDI& comp, int fila);
+  void ParametrosComplementos(const ComplementosCFDI& comp, TablaDeImpuestos& tabla);
   void DatosAddendaGenerica(const std::string& texto);
 
   const GeneracionCFDI& g_;
@@ -97,6 +98,11 @@ class TPDFUnitCFDI {
   FilasIncapacidades incapacidades_;
   FilasOtrosPagos otrosPagos_;
   std::unique_ptr<FilasDeElementos> pagos_;
+  // What every generation adds next to the rows above: all tax lines, all payments, the
+  // complements printed from their own names.
+  FilasPreparadas impuestos_{ColumnasImpuestos()};
+  FilasPreparadas todosLosPagos_{ColumnasPagos()};
+  FilasPreparadas complementos_{ColumnasComplementos()};
 };
 
 // A generation's module: the shared body with its document class, destination type and

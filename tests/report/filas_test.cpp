@@ -27,7 +27,7 @@ TEST_F(Reporte40, ColumnsOfEverySource) {
       {"cfdRvDatasetConn40",
        {S("ClaveProdServ", 16), S("NoIdentificacion", 21), S("Cantidad", 16), S("ClaveUnidad", 16),
         S("Unidad", 16, "unidad"), M("Descripcion", 1), S("ValorUnitario", 16), S("Importe", 16), S("Descuento", 16),
-        S("ObjetoImp", 16)}},
+        S("ObjetoImp", 16), M("Detalle", 1)}},
       {"nomPercepcionesConn40",
        {S("TipoPercepcion", 16), S("Clave", 16), S("Concepto", 50), S("ImporteGravado", 16), S("ImporteExento", 16)}},
       {"nomDeducionesConn40", {S("TipoDeduccion", 16), S("Clave", 16), S("Concepto", 50), S("Importe", 16)}},
@@ -38,7 +38,8 @@ TEST_F(Reporte40, ColumnsOfEverySource) {
         S("NumParcialidad", 5), S("ImpSaldoAnt", 15), S("ImpPagado", 15), S("ImpSaldoInsoluto", 15),
         S("ObjetoImpDR", 5), M("Impuestos", 1)}},
   };
-  EXPECT_EQ(motor.fuentes.size(), casos.size());
+  // Besides these, the tax lines, all payments and the complement sections (tested below).
+  EXPECT_EQ(motor.fuentes.size(), casos.size() + 3);
   for (const Columnas& c : casos) {
     SCOPED_TRACE(c.fuente);
     ASSERT_EQ(motor.tablas.count(c.fuente), 1u);
@@ -59,7 +60,8 @@ TEST_F(Reporte40, ConceptColumns) {
   const TablaGrabada& t = motor.tablas.at("cfdRvDatasetConn40");
   ASSERT_EQ(t.filas.size(), 7u);
   EXPECT_EQ(t.filas[0], (std::vector<std::string>{
-                            "01010101", "A-1", "1", "H87", "Pieza", t.filas[0][5], "1.00", "1.00", "", "02"}));
+                            "01010101", "A-1", "1", "H87", "Pieza", t.filas[0][5], "1.00", "1.00", "", "02",
+                            t.filas[0][10]}));
   // Absent attributes are empty columns.
   EXPECT_EQ(t.valor(1, "NoIdentificacion"), "");
   EXPECT_EQ(t.valor(1, "Unidad"), "");

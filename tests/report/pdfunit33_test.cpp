@@ -70,11 +70,12 @@ TEST_F(Reporte33, RelationTypeIsSetEvenWithoutRelatedDocuments) {
   EXPECT_FALSE(motor.tiene("Dato1"));
 }
 
-TEST_F(Reporte33, ConceptRowsHaveNineColumnsAndTheThirdPartyComplement) {
+TEST_F(Reporte33, ConceptRowsHaveNoObjetoImpAndTheThirdPartyComplement) {
   ASSERT_TRUE(ImprimeFixture("cfdi33/factura.xml"));
   const TablaGrabada& t = motor.tablas.at("cfdRvDatasetConn33");
-  ASSERT_EQ(t.columnas.size(), 9u);
-  EXPECT_EQ(t.columnas.back().name, "Descuento");
+  ASSERT_EQ(t.columnas.size(), 10u);
+  EXPECT_EQ(t.columnas[8].name, "Descuento");
+  EXPECT_EQ(t.columnas[9].name, "Detalle");
   ASSERT_EQ(t.filas.size(), 2u);
   // A property account without number is an empty number here, not "null error".
   EXPECT_EQ(t.valor(0, "Descripcion"),
