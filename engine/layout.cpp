@@ -492,7 +492,10 @@ class Layout {
   }
 
   void layoutText(const Element& e, const Scope& scope, Lines& lines, double& boxHeight) {
-    const QString value = expandText(e.text, [&](const QString& n) { return scope.value(n); });
+    const QString value = expandText(e.text, [&](const QString& n) {
+      if (!e.format) return scope.value(n);
+      return QString::fromStdString(AplicaFormato(*e.format, scope.value(n).toStdString()));
+    });
     const double innerW = std::max(1.0, e.w - 2 * e.padding);
     const double innerH = e.h - 2 * e.padding;
     // Without a height there is nothing to clip or shrink to: the box fits its text.

@@ -436,7 +436,7 @@ class Parser {
         checkAttributes(n, {"name", "x", "y", "w", "h", "if", "unless", "font-family",
                             "font-size", "bold", "italic", "color", "align", "valign",
                             "overflow", "wrap", "min-font-size", "padding", "line-spacing",
-                            "fill", "stroke", "stroke-width"});
+                            "fill", "stroke", "stroke-width", "format"});
         break;
       case Element::Kind::RichText:
         checkAttributes(n, {"name", "x", "y", "w", "h", "if", "unless", "font-family",
@@ -500,6 +500,12 @@ class Parser {
       e.minFontSize = number(n, "min-font-size", 4, 1, 400);
       e.fontScale = number(n, "font-scale", 1.0, 0.1, 10);
       e.text = textContent(n);
+      if (const pugi::xml_attribute f = n.attribute("format")) {
+        e.format = LeeFormato(f.value());
+        if (!e.format)
+          fail(n, std::string("bad format \"") + f.value() +
+                      "\" (write money, number, number:N with N from 0 to 10, or date)");
+      }
       if (e.kind == Element::Kind::RichText) {
         std::istringstream colours(n.attribute("palette").value());
         for (std::string one; colours >> one;) {

@@ -9,8 +9,11 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "util/formato.h"
 
 namespace tz::engine {
 
@@ -63,6 +66,7 @@ struct Element {
   double lineSpacing = 1.0;  // factor of the font's natural line height
   double minFontSize = 4;    // overflow="shrink" goes no smaller (points)
   double fontScale = 1.0;    // rich text: factor applied to the sizes the text asks for
+  std::optional<FormatoDeValor> format;  // text: how every {Name} value is shown
   std::vector<QColor> palette;  // rich text: colours 1, 2, ... for \cf when the text has none
 
   // Boxes: text background/border, rectangles, lines.

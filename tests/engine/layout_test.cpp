@@ -218,6 +218,20 @@ TEST_F(LayoutTest, VisibilityFollowsEmptyAndNonEmptyParameters) {
   EXPECT_DOUBLE_EQ(find(pesos, 0, "FIN")->top, find(usd, 0, "FIN")->top);
 }
 
+TEST_F(LayoutTest, FormatAppliesToEveryValueNotToTheLiteralText) {
+  TableSource src({{"Importe", ColumnType::String, 10, "", ""}}, {{"1160"}, {"-0.5"}, {"no es numero"}});
+  engine.registerRowSource("conn", &src);
+  engine.open(writeFile(dir, "t.xml", R"(<report name="R"><dataview name="D" connection="conn"/><page name="P">
+    <block><text w="150" format="money">Total 1000: {Total} ({Descuento})</text></block>
+    <block><text w="150" format="date">{Fecha}</text></block>
+    <band dataview="D"><row><text w="150" format="number:2">{Importe}</text></row></band>
+  </page></report>)"));
+  engine.setParam("Total", "1234567.5");
+  engine.setParam("Fecha", "2023-05-01T10:20:30");
+  const Document d = engine.layout();
+  EXPECT_EQ(d.pageText(0), "Total 1000: $ 1,234,567.50 ()\n2023-05-01 10:20:30\n1,160.00\n-0.50\nno es numero");
+}
+
 TEST_F(LayoutTest, HiddenElementsTakeNoRoomInBlocksRowsHeadersAndFooters) {
   // A hidden element far down must not make its block, row, page header or footer taller;
   // shown, it does.

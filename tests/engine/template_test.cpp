@@ -55,6 +55,8 @@ TEST(TemplateErrors, NameTheFileTheLineAndTheFault) {
        "the margins leave no room"},
       {"dotted name", "<report name=\"R\"><page name=\"Main.Page\"/></report>", 1,
        "must not contain a dot"},
+      {"unknown format", "<report name=\"R\"><page name=\"P\"><block>\n\n<text w=\"1\" format=\"currency\">x</text></block></page></report>",
+       3, "bad format \"currency\""},
       {"text without width", "<report name=\"R\"><page name=\"P\"><block>\n<text x=\"1\">a</text></block></page></report>",
        2, "<text> needs a width"},
   };
