@@ -151,6 +151,8 @@ std::string TextoDelConcepto(const xml::TXMLNode& concepto, const Catalogo& cata
     }
   }
   if (req.falta() && !completa) return "null error";
+  // Under an empty description the first line is what the concept carries.
+  if (completa && d.rfind(kCRLF, 0) == 0) d.erase(0, 2);
   return d;
 }
 

@@ -19,4 +19,9 @@ void AsignaParametros::cat(const char* param, const xml::TXMLNode& n, std::strin
   engine_.setParam(param, DescripcionCatalogo(catalogo_, seccion, reporte::Atributo(n, attr)));
 }
 
+void ParametrosSinEtiqueta(report::Engine& engine, const std::string& moneda, const std::string& tipoCambio) {
+  if (!moneda.empty()) engine.setParam("ClaveMoneda", moneda);
+  if (!tipoCambio.empty()) engine.setParam("ValorTipoCambio", tipoCambio);
+}
+
 }  // namespace tz

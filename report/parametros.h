@@ -2,6 +2,7 @@
 // Parameters taken from an attribute as the printed forms derive them: as written, as
 // money, or as a catalogue code with its description.  The attribute is read as it is
 // (nothing is created); an absent one gives an empty value.
+#include <string>
 #include <string_view>
 
 #include "binding/xml_node.h"
@@ -23,5 +24,10 @@ class AsignaParametros {
   report::Engine& engine_;
   const Catalogo& catalogo_;
 };
+
+// "ClaveMoneda" (the currency code, also for pesos) and "ValorTipoCambio" (the exchange rate
+// alone), each set only when the document has it: the values the labelled "Moneda" and
+// "TipoCambio" parameters carry, for templates that print their own labels.
+void ParametrosSinEtiqueta(report::Engine& engine, const std::string& moneda, const std::string& tipoCambio);
 
 }  // namespace tz

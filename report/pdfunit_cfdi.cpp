@@ -320,6 +320,9 @@ void TPDFUnitCFDI::ParametrosEncabezado() {
   if (const std::string tc = Atributo(c, "TipoCambio"); !tc.empty()) {
     engine_.setParam("TipoCambio", "(Tipo de Cambio : " + tc + ")");
   }
+  // "Moneda" is left unset for pesos and "TipoCambio" carries its own label; templates
+  // that always show the currency, or label the rate themselves, take these.
+  ParametrosSinEtiqueta(engine_, moneda, Atributo(c, "TipoCambio"));
   p.cat("TipoDeComprobante", c, "TipoDeComprobante", "TipoDeComprobante");
   if (g_.Encabezado40) p.cat("Exportacion", c, "Exportacion", "Exportacion");
   p.cat("MetodoPago", c, "MetodoPago", "MetodoPago");
@@ -388,6 +391,8 @@ void TPDFUnitCFDI::ParametrosTimbre(const xml::TXMLNode& timbre) {
   engine_.setParam("FechaTimbrado", Atributo(timbre, "FechaTimbrado"));
   engine_.setParam("RfcProvCertif", "\r\nRFC del PAC : " + Atributo(timbre, "RfcProvCertif"));
   engine_.setParam("Leyenda", "\r\nLeyenda : " + Atributo(timbre, "Leyenda"));
+  // The legend alone, set only when there is one, so that no empty label prints.
+  if (const std::string l = Atributo(timbre, "Leyenda"); !l.empty()) engine_.setParam("LeyendaTimbre", l);
   engine_.setParam("NoCertificadoSAT", Atributo(timbre, "NoCertificadoSAT"));
   engine_.setParam("SelloSAT", Atributo(timbre, "SelloSAT"));
 }
@@ -406,6 +411,10 @@ void TPDFUnitCFDI::ParametrosComplementos(const ComplementosCFDI& comp, TablaDeI
     ParametrosNomina(engine_, catalogo_, comp.Nomina);
     AgregaResumenPercepciones(comp.Nomina);
   }
+  // The other complements' summary on its own, which the payment rules replace (4.0) or
+  // extend (3.3) in "Complemento": a template that prints every payment from its rows shows
+  // this instead.
+  if (!T.empty()) engine_.setParam("ResumenComplementos", TextoComplemento(T));
   if (comp.Pagos) {
     impresion_.Pagos = comp.Pagos;
     if (g_.Pagos == PagosCFDI::V20) {

@@ -43,7 +43,16 @@ std::string AplicaFormato(const FormatoDeValor& f, std::string_view valor) {
   }
   const std::optional<Decimal> d = parseDecimal(valor);
   if (!d) return std::string(valor);
-  if (f.tipo == FormatoDeValor::Tipo::Dinero) return "$ " + formatDecimal(*d, 2, true);
+  if (f.tipo == FormatoDeValor::Tipo::Dinero) {
+    // Two decimals, or as many as the value needs: a unit price of 0.123456 must not print
+    // as 0.12.  Written decimals are exact, so only zeros are trimmed.
+    const int escritos = DecimalesEscritos(valor);
+    if (escritos <= 2) return "$ " + formatDecimal(*d, 2, true);
+    std::string r = formatDecimal(*d, escritos, true);
+    const std::size_t punto = r.find('.');
+    while (r.size() > punto + 3 && r.back() == '0') r.pop_back();
+    return "$ " + r;
+  }
   return formatDecimal(*d, f.decimales >= 0 ? f.decimales : DecimalesEscritos(valor), true);
 }
 

@@ -18,8 +18,9 @@ struct FormatoDeValor {
 // "money", "number", "number:N" (N from 0 to 10) or "date"; nothing for anything else.
 std::optional<FormatoDeValor> LeeFormato(std::string_view texto);
 
-// "$ 1,234.50"; "1,234.5" / "1,234.50" (number, number:2); "2023-05-01 10:20:30" (date).
-// Empty stays empty.
+// "$ 1,234.50" (money: two decimals, more when the value has more that are not zero);
+// "1,234.5" / "1,234.50" (number, number:2); "2023-05-01 10:20:30" (date).  Empty stays
+// empty.
 std::string AplicaFormato(const FormatoDeValor& formato, std::string_view valor);
 
 }  // namespace tz

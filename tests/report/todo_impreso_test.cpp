@@ -107,7 +107,7 @@ TEST_F(Reporte40, TheDetailOfAConceptLeavesNothingOut) {
   // concept complement; the detail prints them all.
   EXPECT_EQ(t.valor(0, "Descripcion"), "");
   EXPECT_EQ(t.valor(0, "Detalle"),
-            "\r\nINSTITUCIONES EDUCATIVAS PRIVADAS 1.0\r\nNombre Alumno: ANA PEREZ   CURP: PEAA100101MJCRNN09"
+            "INSTITUCIONES EDUCATIVAS PRIVADAS 1.0\r\nNombre Alumno: ANA PEREZ   CURP: PEAA100101MJCRNN09"
             "   Nivel Educativo: Primaria\r\nAut RVOE: 1234"
             "\r\nBECA\r\nPorcentaje: 50   Folio: B-77");
   // A missing attribute empties its line instead of the whole text, and an element no rule

@@ -922,6 +922,84 @@ void addAcuse(Document& d) {
 
 namespace {
 
+// What every module also hands over, derived here from the sample's parameters and rows the
+// way the modules derive it from the document: the currency code and exchange rate without
+// their labels, the stamp's legend alone, every tax line as a row, every payment as rows,
+// and (none in these samples) the complement sections.
+Document withEverything(Document d) {
+  if (d.get("ClaveMoneda").empty()) {
+    const std::string m = d.get("Moneda");
+    d.set("ClaveMoneda", m.size() > 2 && m.front() == '(' ? m.substr(1, m.size() - 2) : "MXN");
+  }
+  const std::string tc = d.get("TipoCambio");
+  if (const auto p = tc.find(": "); p != std::string::npos) d.set("ValorTipoCambio", tc.substr(p + 2, tc.size() - p - 3));
+  const std::string leyenda = d.get("Leyenda");
+  if (const auto p = leyenda.find(": "); p != std::string::npos && p + 2 < leyenda.size())
+    d.set("LeyendaTimbre", leyenda.substr(p + 2));
+
+  auto impuestos = std::make_shared<Table>(
+      std::vector<Column>{str("Impuesto", 50), str("Tasa", 30), str("Importe", 20)},
+      std::vector<std::vector<std::string>>{});
+  for (int n = 0;; ++n) {
+    const std::string k = std::to_string(n);
+    if (d.get("Impuesto" + k).empty()) break;
+    impuestos->rows().push_back({d.get("Impuesto" + k), d.get("Tasa" + k), d.get("Importe" + k)});
+  }
+  d.sources["ImpuestosConn"] = impuestos;
+
+  // One payment with the related documents of the sample's RDPConn rows.
+  const std::vector<std::string> pagoColumnas = {
+      "Pago", "FechaPago", "FormaDePagoP", "MonedaP", "TipoCambioP", "Monto", "NumOperacion", "RfcEmisorCtaOrd",
+      "NomBancoOrdExt", "CtaOrdenante", "RfcEmisorCtaBen", "CtaBeneficiario", "TipoCadPago", "CertPago", "CadPago",
+      "SelloPago", "Documentos", "Documento", "IdDocumento", "Serie", "Folio", "MonedaDR", "EquivalenciaDR",
+      "TipoCambioDR", "MetodoDePagoDR", "NumParcialidad", "ImpSaldoAnt", "ImpPagado", "ImpSaldoInsoluto",
+      "ObjetoImpDR"};
+  std::vector<Column> columnas;
+  for (const std::string& c : pagoColumnas) columnas.push_back(str(c.c_str(), 20));
+  columnas.push_back(memo("ImpuestosDR"));
+  columnas.push_back(memo("ImpuestosPago"));
+  auto pagos = std::make_shared<Table>(columnas, std::vector<std::vector<std::string>>{});
+  const auto rdp = d.sources.count("RDPConn20") ? d.sources.at("RDPConn20") : d.sources.count("RDPConn") ? d.sources.at("RDPConn") : nullptr;
+  if (!d.get("FechaPago").empty() && rdp && !rdp->rows().empty()) {
+    std::vector<std::string> pago(columnas.size());
+    for (std::size_t i = 1; i < 16; ++i) pago[i] = d.get(pagoColumnas[i]);
+    pago[0] = "1";
+    pago[16] = std::to_string(rdp->rows().size());
+    pagos->rows().push_back(pago);
+    const bool v20 = d.sources.count("RDPConn20") != 0;
+    int k = 0;
+    for (const auto& r : rdp->rows()) {
+      std::vector<std::string> doc(columnas.size());
+      doc[17] = std::to_string(++k);
+      for (std::size_t i = 0; i < 4; ++i) doc[18 + i] = r[i];
+      if (v20) {
+        doc[22] = r[4];
+        for (std::size_t i = 0; i < 4; ++i) doc[25 + i] = r[5 + i];
+        doc[29] = r[9];
+        doc[30] = r[10];
+      } else {
+        doc[23] = r[4];
+        doc[24] = r[5];
+        for (std::size_t i = 0; i < 4; ++i) doc[25 + i] = r[6 + i];
+      }
+      pagos->rows().push_back(doc);
+    }
+    if (!d.get("ImpuestosP").empty()) {
+      std::vector<std::string> t(columnas.size());
+      t.back() = d.get("ImpuestosP");
+      pagos->rows().push_back(t);
+    }
+  }
+  d.sources["PagosConn"] = pagos;
+
+  std::vector<Column> secciones;
+  for (const char* c : {"Seccion", "Subseccion", "Etiqueta1", "Valor1", "Etiqueta2", "Valor2", "Etiqueta3", "Valor3",
+                        "Ancho", "Encabezado", "Tabla4", "Tabla8", "C1", "C2", "C3", "C4", "C5", "C6", "C7", "C8"})
+    secciones.push_back(str(c, 30));
+  d.sources["ComplementosConn"] = std::make_shared<Table>(secciones, std::vector<std::vector<std::string>>{});
+  return d;
+}
+
 void prepare(engine::QtEngine& e, const std::string& tpl, const Document& doc, const std::string& logo) {
   using report::ComponentKind;
   for (const auto& [name, table] : doc.sources) e.registerRowSource(name, table.get());
@@ -949,16 +1027,18 @@ void prepare(engine::QtEngine& e, const std::string& tpl, const Document& doc, c
 
 }  // namespace
 
-void renderPdf(engine::QtEngine& e, const std::string& tpl, const Document& doc, const std::string& pdf,
+void renderPdf(engine::QtEngine& e, const std::string& tpl, const Document& sample, const std::string& pdf,
                const std::string& logo) {
+  const Document doc = withEverything(sample);
   e.setDestination(report::Destination::File, pdf);
   prepare(e, tpl, doc, logo);
   e.execute();
   e.close();
 }
 
-engine::Document layout(engine::QtEngine& e, const std::string& tpl, const Document& doc,
+engine::Document layout(engine::QtEngine& e, const std::string& tpl, const Document& sample,
                         const std::string& logo) {
+  const Document doc = withEverything(sample);
   prepare(e, tpl, doc, logo);
   engine::Document out = e.layout();
   e.close();

@@ -176,7 +176,7 @@ const std::vector<RenderCase>& renderCases() {
         "6F1A2B3C-4D5E-4F60-8A9B-0C1D2E3F4A5B", "RFC del PAC : SPR190613I52",
         "03 (Transferencia electrónica de", "Crédito a 30 días", "01 (No aplica)",
         "Tipo de Relacion 04 (Sustitución de los CFDI previos)", "BOM-CEN-3HP", "E48",
-        "metropolitana.", "Impuesto Retenido: 002 (IVA)", "17900.00", "895.00",
+        "metropolitana.", "Impuesto Retenido: 002 (IVA)", "$ 17,900.00", "895.00",
         "$ 48,957.00", "- $ 895.00", "002 (IVA) Base 48062.00", "Tasa 0.160000", "$ 7,689.92", "(retencion)",
         "$ 55,679.92", "(CINCUENTA Y CINCO MIL SEISCIENTOS SETENTA Y NUEVE", "Garantía de 90 días",
         "||1.1|6F1A2B3C-4D5E-4F60-8A9B-0C1D2E3F4A5B|2023-05-01T10:21:02|SPR190613I52|",
@@ -184,7 +184,7 @@ const std::vector<RenderCase>& renderCases() {
        {"CUENTA DE PAGO", "APROBACIÓN", "{"}},
       {"factura40-usd", "factura.xml",
        [] { return invoice40Usd(); },
-       {"TOTAL (USD)", "(Tipo de Cambio : 17.2345)", "MONEDA", "INFORMACIÓN GLOBAL", "Periodicidad 04 (Mensual)",
+       {"TOTAL USD", "Tipo de cambio: 17.2345", "MONEDA", "INFORMACIÓN GLOBAL", "Periodicidad 04 (Mensual)",
         "05 (Mayo)", "2023", "Clave de confirmación: ECVH1", "ISH-2", "ISH-7", "7.00%", "$ 71.50",
         "[COMPLEMENTO IMPUESTOS LOCALES V1.0]", "Total de Retenciones : 21.50",
         "https://hospital.example.mx/valida?id=889123", "DOLARES 92/100 USD)"},
@@ -226,7 +226,7 @@ const std::vector<RenderCase>& renderCases() {
         "Transferencia electrónica"},
        {"{"}},
       {"pagos40", "pagos.xml", [] { return payment40(); },
-       {"RECIBO DE PAGO", "P (Pago)", "P 581", "CP01 (Pagos)", "INFORMACIÓN DEL PAGO", "2023-06-14T12:00:00",
+       {"RECIBO DE PAGO", "P (Pago)", "P 581", "CP01 (Pagos)", "PAGO 1", "2023-06-14 12:00:00",
         "SPEI 0098231", "BBA830831LJ2", "012180001234567890", "BMN930209927", "072180009876543210",
         "0B7C2A1D-8E3F-4A5B-9C6D-7E8F9A0B1C2D", "FA 10399", "FA 10482", "$ 11,600.00",
         "Impuesto Trasladado >> Base: $ 20,000.00", "IMPUESTOS DEL PAGO", "Base de traslados de IVA 16%",
@@ -234,8 +234,8 @@ const std::vector<RenderCase>& renderCases() {
         "D4E5F6A7-B8C9-4DAE-8F01-23456789ABCD"},
        {"ESTE DOCUMENTO TIENE EL SIGUIENTE COMPLEMENTO FISCAL", "MONTO DEL PAGO", "Total de retenciones", "{"}},
       {"pagos33", "pagos.xml", [] { return payment33(); },
-       {"P 212", "1E2D3C4B-5A69-4788-96A5-B4C3D2E1F0A9", "B 3290", "Método de pago: PPD", "15000.00",
-        "MONTO DEL PAGO MXN", "[COMPLEMENTO RECEPCION DE PAGOS V1.0]", "DOCUMENTO RELACIONADO #1"},
+       {"P 212", "1E2D3C4B-5A69-4788-96A5-B4C3D2E1F0A9", "B 3290", "MÉTODO", "PPD", "$ 15,000.00",
+        "PAGO 1", "DOCUMENTO RELACIONADO 1"},
        {"MONTO TOTAL DE PAGOS", "IMPUESTOS DEL PAGO", "{"}},
       {"factura40-cartaporte", "factura.xml", [] { return withExtra(invoice40(), addCartaPorte); },
        {"COMPLEMENTO CARTA PORTE", "Medio de transporte", "AUTOTRANSPORTE", "UBICACION", "DOMICILIO",
@@ -303,7 +303,7 @@ TEST_F(TemplatesTest, UnsetParametersLeaveNoLabelBehind) {
       {"factura.xml", [] { return invoice40(); }, {"CondicionesDePago"}, "CONDICIONES DE PAGO"},
       {"factura.xml", [] { return invoice40(); }, {"Exportacion"}, "EXPORTACIÓN"},
       {"factura.xml", [] { return invoice40(); }, {"Descuento"}, "Descuento"},
-      {"factura.xml", [] { return invoice40(); }, {"Impuesto0", "Impuesto1"}, "TIPO FACTOR / TASA"},
+      {"nomina.xml", [] { return payroll32(); }, {"Impuesto0", "Tasa0", "Importe0"}, "TIPO FACTOR / TASA"},
       {"factura.xml", [] { return invoice40(); }, {"CondicionesVenta"}, "CONDICIONES DE VENTA"},
       {"factura.xml", [] { return invoice40(); }, {"CFDIRelacionados"}, "CFDI RELACIONADOS"},
       {"factura.xml", [] { return cfd22(); }, {"TipoComprobante"}, "FACTURA"},
@@ -375,7 +375,7 @@ TEST_F(TemplatesTest, ConceptRowsPrintOnlyTheirOwnDiscount) {
   // 4.0 rows print theirs.
   Document doc = invoice40();
   const engine::Document laid = lay("factura.xml", doc);
-  EXPECT_TRUE(hasRun(laid, [](const std::string& r) { return r == "895.00"; }));
+  EXPECT_TRUE(hasRun(laid, [](const std::string& r) { return r == "$ 895.00"; }));
 }
 
 TEST_F(TemplatesTest, PayrollSectionsWithoutRowsPrintNoColumnHeader) {

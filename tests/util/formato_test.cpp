@@ -15,9 +15,12 @@ struct Caso {
 TEST(Formato, ShowsNumbersMoneyAndDatesAndLeavesOtherTextAlone) {
   const Caso casos[] = {
       {"money", "1234.5", "$ 1,234.50"},
-      {"money", "-1234.567", "$ -1,234.57"},
-      {"money", "0.005", "$ 0.01"},
-      {"money", "12345678901234567890.125", "$ 12,345,678,901,234,567,890.13"},  // exact, no binary rounding
+      {"money", "-1234.5", "$ -1,234.50"},
+      {"money", "0.005", "$ 0.005"},     // no digit of a unit price is lost
+      {"money", "1160.500000", "$ 1,160.50"},
+      {"money", "0.123456", "$ 0.123456"},
+      {"money", "1e3", "$ 1,000.00"},
+      {"money", "12345678901234567890.125", "$ 12,345,678,901,234,567,890.125"},  // exact, no binary rounding
       {"money", "", ""},
       {"money", "(retencion)", "(retencion)"},
       {"money", "12,50", "12,50"},  // not a number under the program's rules: as written
