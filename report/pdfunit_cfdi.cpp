@@ -374,6 +374,10 @@ void TPDFUnitCFDI::ParametrosEncabezado() {
 
 void TPDFUnitCFDI::ParametrosImpuestos(TablaDeImpuestos& tabla) {
   const xml::TXMLNode impuestos = Hijo(CFDCopy, "Impuestos");
+  // The totals the tax lines add up to, which the numbered rows leave out.
+  for (const char* total : {"TotalImpuestosRetenidos", "TotalImpuestosTrasladados"}) {
+    if (reporte::TieneAtributo(impuestos, total)) engine_.setParam(total, FormatoMonedaTexto(Atributo(impuestos, total)));
+  }
   for (const xml::TXMLNode& r : Hijos(Hijo(impuestos, "Retenciones"), "Retencion")) {
     tabla.Agrega(DescripcionCatalogo(catalogo_, "Impuesto", Atributo(r, "Impuesto")), "(retencion)",
                  FormatoMonedaTexto(Atributo(r, "Importe")));
@@ -417,6 +421,7 @@ void TPDFUnitCFDI::ParametrosComplementos(const ComplementosCFDI& comp, TablaDeI
   if (!T.empty()) engine_.setParam("ResumenComplementos", TextoComplemento(T));
   if (comp.Pagos) {
     impresion_.Pagos = comp.Pagos;
+    engine_.setParam("PagosVersion", Atributo(comp.Pagos, "Version"));
     if (g_.Pagos == PagosCFDI::V20) {
       ParametrosPagos20(engine_, catalogo_, comp.Pagos, T);
     } else {

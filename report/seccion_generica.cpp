@@ -182,8 +182,15 @@ void Recorre(pugi::xml_node raiz, const Omitidos& omitir, std::vector<FilaDeSecc
           if (std::find(columnas.begin(), columnas.end(), local) == columnas.end()) columnas.push_back(local);
         }
       }
+      // A table reads well while its cells fit their columns on a line or two; a list with
+      // long values (names, dates, descriptions) reads better item by item.
+      std::size_t masLargo = 0;
+      for (pugi::xml_node m : t.grupo.miembros)
+        for (pugi::xml_attribute a = m.first_attribute(); a; a = a.next_attribute())
+          if (!EsDeclaracion(a.name())) masLargo = std::max(masLargo, std::string_view(a.value()).size());
+      const std::size_t cabe = columnas.size() <= 4 ? kCeldaAncha : kCeldaAngosta;
       std::vector<Tarea> despues;
-      if (columnas.size() > kColumnasDeTabla) {
+      if (columnas.size() > kColumnasDeTabla || masLargo > cabe) {
         // Too wide for a table: item by item.
         int k = 0;
         for (pugi::xml_node m : t.grupo.miembros) {

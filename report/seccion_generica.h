@@ -25,6 +25,10 @@ struct FilaDeSeccion {
 
 // A table has at most this many columns; wider lists print item by item.
 inline constexpr std::size_t kColumnasDeTabla = 8;
+// The longest value a table cell takes, in tables of up to four columns and in wider ones;
+// a list with longer values prints item by item.
+inline constexpr std::size_t kCeldaAncha = 40;
+inline constexpr std::size_t kCeldaAngosta = 14;
 // A field whose label and value are longer than this takes a row of its own.
 inline constexpr std::size_t kCampoLargo = 48;
 

@@ -93,6 +93,16 @@ TEST_F(Seccion, RepeatedElementsAreATableWiderOnesGoItemByItem) {
   EXPECT_EQ(l[1], "## Item 1");
   EXPECT_EQ(l[2], "A 0=0 | A 1=0 | A 2=0");
   EXPECT_NE(std::find(l.begin(), l.end(), "## Item 2"), l.end());
+
+  // Five columns with a long name would wrap cell by cell: item by item instead.
+  const xml::TXMLNode vales = Raiz(R"(<v:Vales xmlns:v="urn:v">
+      <v:Concepto identificador="1" fecha="2013-05-01T00:00:00" rfc="AAA010101AAA" nombre="JUAN PEREZ" importe="10"/>
+      <v:Concepto identificador="2" fecha="2013-05-02T00:00:00" rfc="BBB010101BBB" nombre="ANA LOPEZ" importe="20"/>
+    </v:Vales>)");
+  const std::vector<std::string> lv = Lineas(SeccionGenerica(vales, "VALES"));
+  ASSERT_GE(lv.size(), 2u);
+  EXPECT_EQ(lv[1], "## Concepto 1");
+  EXPECT_EQ(lv[2], "Identificador=1 | Fecha=2013-05-01T00:00:00 | Rfc=AAA010101AAA");
 }
 
 TEST_F(Seccion, TextOnlyChildrenAreFieldsAndLongFieldsTakeARow) {
