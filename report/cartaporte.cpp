@@ -46,7 +46,7 @@ void TRejillaRTF::AgregaCampoRTF(std::string_view etiqueta, std::string_view val
   s.reserve(etiqueta.size() + 2 + valor.size());
   s.append(etiqueta).append(": ").append(valor);
 
-  if (utf16Length(s) > static_cast<std::size_t>(kAnchoCelda)) {
+  if (utf16Length(s) >= static_cast<std::size_t>(kAnchoCelda)) {
     if (c_ != 1) r_.append(kFinLinea);
     r_.append(EscapaRTF(s));
     r_.append(kFinLinea);

@@ -41,7 +41,8 @@ class TRejillaRTF {
   // - A title starts on a line of its own (after an empty one when the current line
   //   already holds cells) and leaves the next cell in column 1.
   // - An empty value adds nothing.
-  // - A cell wider than one column takes a line of its own.
+  // - A cell as wide as a column or wider takes a line of its own: a cell that filled its
+  //   column to the last character would run into the next one ("123456Residencia").
   // - Otherwise the cell is padded to the column width, except in the third column,
   //   which ends the line.
   // RTF's special characters in labels and values (\ { }) are escaped so that document

@@ -778,7 +778,7 @@ class CellText {
     if (value.empty()) return *this;
     std::string s = label + ": " + value;
     const std::size_t len = utf16Length(s);
-    if (len > 33) {
+    if (len >= 33) {
       text_ += column_ == 1 ? s + "\\par " : "\\par " + s + "\\par ";
       column_ = 1;
       return *this;
