@@ -152,6 +152,25 @@ TEST(RejillaRTFBase, ReiniciaVuelveALaBase) {
   EXPECT_EQ(r.Columna(), 1);
 }
 
+// Each item of a list on a line of its own: NuevaLinea ends a line that holds cells, and
+// only such a line.
+TEST(RejillaRTFBase, NuevaLineaSoloTrasCeldas) {
+  TRejillaRTF r;
+  r.NuevaLinea();
+  EXPECT_EQ(r.Texto(), TRejillaRTF::kBase);
+  r.AgregaCampoRTF("Placa", "X");
+  r.NuevaLinea();
+  r.NuevaLinea();
+  r.AgregaCampoRTF("Placa", "Y");
+  EXPECT_EQ(r.Texto().substr(TRejillaRTF::kBase.size()),
+            "Placa: X                         \\par Placa: Y                         ");
+  EXPECT_EQ(r.Columna(), 2);
+  r.AgregaCampoRTF("TITULO", "T");
+  r.NuevaLinea();
+  EXPECT_EQ(r.Columna(), 1);
+  EXPECT_EQ(r.Texto().substr(r.Texto().size() - 5), "\\par ");
+}
+
 TEST(EscapaRTF, OnlyBackslashAndBraces) {
   EXPECT_EQ(EscapaRTF("a\\b{c}d;~'"), "a\\\\b\\{c\\}d;~'");
   EXPECT_EQ(EscapaRTF(""), "");
