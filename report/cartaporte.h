@@ -74,7 +74,8 @@ enum class GeneracionCartaPorte { V40, V33 };
 inline constexpr std::string_view kPaginaCartaPorte = "Report2.CartaPorte";
 inline constexpr std::string_view kImagenQRCartaPorte = "QRCodeCP";
 
-// The texts of the seven template parameters.
+// The texts of the template parameters: the seven groups templates have always had, the
+// other means of transport, and the whole complement in one.
 struct TTextosCartaPorte {
   std::string Header;
   std::string Ubicaciones;
@@ -91,7 +92,7 @@ struct TTextosCartaPorte {
   // ("AUTOTRANSPORTE, TRANSPORTE MARITIMO"); empty, and then not set, when there is none.
   std::string MediosDeTransporte;
   std::string FiguraTransporte;
-  // All of the texts above (but the titles) in one, laid out as one grid: for a template
+  // All of the texts above but MediosDeTransporte in one, laid out as one grid: for a template
   // that lets the whole complement flow over as many sheets as it needs.  Where one text
   // ended in the middle of a line, the next one's title is set off by a blank line, as
   // titles within a text are.
@@ -107,9 +108,10 @@ struct TTextosCartaPorte {
 // attributes it is asked for in the complement's own document; sections that may be absent
 // are looked for first without creating them.
 //
-// The 3.3 report leaves out the cells of the complement's version, IdCCP, the customs
-// regime(s), ISTMO and the COFEPRIS-era goods data, the customs documentation of 3.0 and
-// the gross vehicle weight; everything else a Carta Porte 2.0 can carry it prints.
+// The 3.3 report leaves out the complement's version and the cells that came after 2.0
+// (IdCCP, customs regimes, ISTMO and its poles, the goods' COFEPRIS and matter data, customs
+// documentation, reverse logistics, gross vehicle weight); everything else a Carta Porte
+// 2.0 can carry it prints.
 TTextosCartaPorte TextosCartaPorte(const cartaporte30::TXMLCartaPorte& cartaPorte,
                                    const Catalogo& catalogo, GeneracionCartaPorte generacion);
 
