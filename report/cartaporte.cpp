@@ -1,8 +1,13 @@
 #include "report/cartaporte.h"
 
+#include <utility>
+#include <vector>
+
+#include "binding/cartaporte31.h"
 #include "qr/codigo_de_barras.h"
 #include "report/engine.h"
 #include "report/imagen.h"
+#include "report/nodos.h"
 #include "util/catalogo.h"
 #include "util/importe.h"
 #include "util/texto.h"
@@ -15,6 +20,13 @@ constexpr std::string_view kAntesTitulo = "\\par\\cf2\\fs25\\b ";
 constexpr std::string_view kAntesTituloEnLinea = "\\par\\par\\cf2\\fs25\\b ";
 constexpr std::string_view kDespuesTitulo = "\\b0\\cf1\\fs18\\par ";
 constexpr std::string_view kFinLinea = "\\par ";
+
+// The means of transport: the title of each one's section, also listed in
+// "MediosDeTransporte" ("AUTOTRANSPORTE" is "CveTransporteTitle" as well).
+constexpr const char* kAutotransporte = "AUTOTRANSPORTE";
+constexpr const char* kMaritimo = "TRANSPORTE MARITIMO";
+constexpr const char* kAereo = "TRANSPORTE AEREO";
+constexpr const char* kFerroviario = "TRANSPORTE FERROVIARIO";
 }  // namespace
 
 std::string EscapaRTF(std::string_view texto) {
@@ -46,7 +58,7 @@ void TRejillaRTF::AgregaCampoRTF(std::string_view etiqueta, std::string_view val
   s.reserve(etiqueta.size() + 2 + valor.size());
   s.append(etiqueta).append(": ").append(valor);
 
-  if (utf16Length(s) > static_cast<std::size_t>(kAnchoCelda)) {
+  if (utf16Length(s) >= static_cast<std::size_t>(kAnchoCelda)) {
     if (c_ != 1) r_.append(kFinLinea);
     r_.append(EscapaRTF(s));
     r_.append(kFinLinea);
@@ -60,21 +72,37 @@ void TRejillaRTF::AgregaCampoRTF(std::string_view etiqueta, std::string_view val
   }
 }
 
+void TRejillaRTF::NuevaLinea() {
+  if (c_ == 1) return;
+  r_.append(kFinLinea);
+  c_ = 1;
+}
+
 namespace {
 
 namespace cp = cartaporte30;
+namespace cp31 = cartaporte31;
 
-// Builds one text after the other, resetting the grid for each.
+// Builds one text after the other, resetting the grid for each, and all of them in one
+// grid that is never reset: the whole complement as one text.
 class Constructor {
  public:
   Constructor(const Catalogo& catalogo, GeneracionCartaPorte generacion)
       : catalogo_(catalogo), v40_(generacion == GeneracionCartaPorte::V40) {}
 
   void Nuevo() { r_.Reinicia(); }
+  void NuevaLinea() {
+    r_.NuevaLinea();
+    todo_.NuevaLinea();
+  }
   std::string Texto() const { return r_.Texto(); }
+  const std::string& Todo() const { return todo_.Texto(); }
 
-  void Titulo(std::string_view titulo) { r_.AgregaCampoRTF(TRejillaRTF::kTitulo, titulo); }
-  void Campo(std::string_view etiqueta, const std::string& valor) { r_.AgregaCampoRTF(etiqueta, valor); }
+  void Titulo(std::string_view titulo) { Campo(TRejillaRTF::kTitulo, titulo); }
+  void Campo(std::string_view etiqueta, std::string_view valor) {
+    r_.AgregaCampoRTF(etiqueta, valor);
+    todo_.AgregaCampoRTF(etiqueta, valor);
+  }
   // Cells the 3.3 report does not print.
   void Campo40(std::string_view etiqueta, const std::string& valor) {
     if (v40_) Campo(etiqueta, valor);
@@ -106,7 +134,7 @@ class Constructor {
  private:
   const Catalogo& catalogo_;
   bool v40_;
-  TRejillaRTF r_;
+  TRejillaRTF r_, todo_;
 };
 
 std::string Header(Constructor& t, const cp::TXMLCartaPorte& c) {
@@ -122,6 +150,15 @@ std::string Header(Constructor& t, const cp::TXMLCartaPorte& c) {
   t.Campo40("Registro ISTMO", c.RegistroISTMO());
   t.Campo40("Ubicacion Polo Origen", c.UbicacionPoloOrigen());
   t.Campo40("Ubicacion Polo Destino", c.UbicacionPoloDestino());
+  // 3.1 lists the customs regimes where 3.0 had the one RegimenAduanero above.
+  if (t.v40()) {
+    if (const xml::TXMLNode nodo = reporte::Hijo(c, "RegimenesAduaneros")) {
+      const cp31::TXMLCartaPorte_RegimenesAduaneros regimenes(nodo);
+      t.Titulo("REGIMENES ADUANEROS");
+      for (int i = 0, n = regimenes.Count(); i < n; ++i)
+        t.Cat("Regimen Aduanero", "RegimenAduanero", regimenes.RegimenAduaneroCCP(i).RegimenAduanero());
+    }
+  }
   return t.Texto();
 }
 
@@ -216,6 +253,12 @@ std::string Mercancia(Constructor& t, const cp::TXMLCartaPorte_Mercancias& m) {
         t.Campo("RFC Importador", d.RFCImpo());
       }
     }
+    // 2.0's customs documents, one number each, stand where 3.0 has its documentation.
+    const std::vector<xml::TXMLNode> pedimentos = reporte::Hijos(x, "Pedimentos");
+    if (!pedimentos.empty()) {
+      t.Titulo("PEDIMENTOS");
+      for (const xml::TXMLNode& p : pedimentos) t.Campo("Pedimento", reporte::Atributo(p, "Pedimento"));
+    }
     const auto guias = x.GuiasIdentificacion();
     for (int j = 0, k = guias.Count(); j < k; ++j) {
       const auto g = guias.Items(j);
@@ -250,7 +293,7 @@ std::optional<std::string> Autotransporte(Constructor& t, const cp::TXMLCartaPor
   const auto a = m.Autotransporte();
   if (a.PermSCT().empty()) return std::nullopt;
   t.Nuevo();
-  t.Titulo("AUTOTRANSPORTE");
+  t.Titulo(kAutotransporte);
   t.Campo("Permiso SCT", a.PermSCT());
   t.Campo("Numero de Permiso SCT", a.NumPermisoSCT());
 
@@ -277,6 +320,135 @@ std::optional<std::string> Autotransporte(Constructor& t, const cp::TXMLCartaPor
     t.Titulo("REMOLQUES");
     t.Cat("Subtipo de Remolque", "SubTipoRem", r.SubTipoRem());
     t.Campo("Placa", r.Placa());
+  }
+  return t.Texto();
+}
+
+// The trailers of a maritime section: one line each.  3.0 has them under
+// TransporteMaritimo, 3.1 under each Contenedor; the two bindings' classes differ.
+template <class RemolquesCCP>
+void Remolques(Constructor& t, const xml::TXMLNode& nodo, std::string_view titulo) {
+  if (!nodo) return;
+  const RemolquesCCP remolques(nodo);
+  const int n = remolques.Count();
+  if (n == 0) return;
+  t.Titulo(titulo);
+  for (int i = 0; i < n; ++i) {
+    const auto r = remolques.RemolqueCCP(i);
+    t.NuevaLinea();
+    t.Cat("Subtipo de Remolque", "SubTipoRem", r.SubTipoRemCCP());
+    t.Campo("Placa", r.PlacaCCP());
+  }
+}
+
+std::optional<std::string> TransporteMaritimo(Constructor& t, const cp::TXMLCartaPorte_Mercancias& m) {
+  const xml::TXMLNode nodo = reporte::Hijo(m, "TransporteMaritimo");
+  if (!nodo) return std::nullopt;
+  const cp::TXMLCartaPorte_Mercancias_TransporteMaritimo b(nodo);
+  t.Nuevo();
+  t.Titulo(kMaritimo);
+  t.Campo("Permiso SCT", b.PermSCT());
+  t.Campo("Numero de Permiso SCT", b.NumPermisoSCT());
+  t.Campo("Aseguradora", b.NombreAseg());
+  t.Campo("Poliza de Seguro", b.NumPolizaSeguro());
+  t.Campo("Embarcacion", b.NombreEmbarc());
+  t.Cat("Tipo de Embarcacion", "ConfigMaritima", b.TipoEmbarcacion());
+  t.Campo("Matricula", b.Matricula());
+  t.Campo("Numero OMI", b.NumeroOMI());
+  t.Campo("Año Embarcacion", b.AnioEmbarcacion());
+  t.Campo("Nacionalidad", b.NacionalidadEmbarc());
+  t.Campo("Arqueo Bruto", b.UnidadesDeArqBruto());
+  t.Cat("Tipo de Carga", "ClaveTipoCarga", b.TipoCarga());
+  t.Campo("Certificado ITC", reporte::Atributo(b, "NumCertITC"));  // 2.0 only
+  t.Campo("Eslora", b.Eslora());
+  t.Campo("Manga", b.Manga());
+  t.Campo("Calado", b.Calado());
+  t.Campo("Puntal", b.Puntal());
+  t.Campo("Linea Naviera", b.LineaNaviera());
+  t.Campo("Agente Naviero", b.NombreAgenteNaviero());
+  t.Campo("Autorizacion Naviero", b.NumAutorizacionNaviero());
+  t.Campo("Numero de Viaje", b.NumViaje());
+  t.Campo("Conocimiento Embarque", b.NumConocEmbarc());
+  t.Campo("Permiso Temporal de Navegacion", b.PermisoTempNavegacion());
+
+  const auto contenedores = b.Contenedor();
+  for (int i = 0, n = contenedores.Count(); i < n; ++i) {
+    const auto k = contenedores.Items(i);
+    t.Titulo("CONTENEDOR");
+    t.Cat("Tipo de Contenedor", "ContenedorMaritimo", k.TipoContenedor());
+    t.Campo("Matricula", k.MatriculaContenedor());
+    t.Campo("Numero de Precinto", k.NumPrecinto());
+    t.Campo("IdCCP Relacionado", k.IdCCPRelacionado());
+    t.Campo("Placa", k.PlacaVMCCP());
+    t.Campo("Fecha de Certificacion", k.FechaCertificacionCCP());
+    Remolques<cp31::TXMLCartaPorte_Mercancias_TransporteMaritimo_Contenedor_RemolquesCCP>(
+        t, reporte::Hijo(k, "RemolquesCCP"), "REMOLQUES DEL CONTENEDOR");
+  }
+  Remolques<cp::TXMLCartaPorte_Mercancias_TransporteMaritimo_RemolquesCCP>(t, reporte::Hijo(b, "RemolquesCCP"),
+                                                                          "REMOLQUES");
+  return t.Texto();
+}
+
+std::optional<std::string> TransporteAereo(Constructor& t, const cp::TXMLCartaPorte_Mercancias& m) {
+  const xml::TXMLNode nodo = reporte::Hijo(m, "TransporteAereo");
+  if (!nodo) return std::nullopt;
+  const cp::TXMLCartaPorte_Mercancias_TransporteAereo a(nodo);
+  t.Nuevo();
+  t.Titulo(kAereo);
+  t.Campo("Permiso SCT", a.PermSCT());
+  t.Campo("Numero de Permiso SCT", a.NumPermisoSCT());
+  t.Campo("Matricula Aeronave", a.MatriculaAeronave());
+  t.Campo("Aseguradora", a.NombreAseg());
+  t.Campo("Poliza de Seguro", a.NumPolizaSeguro());
+  t.Campo("Numero de Guia", a.NumeroGuia());
+  t.Campo("Lugar de Contrato", a.LugarContrato());
+  t.Cat("Codigo Transportista", "CodigoTransporteAereo", a.CodigoTransportista());
+  t.Campo("RFC Embarcador", a.RFCEmbarcador());
+  t.Campo("Numero de Registro Fiscal", a.NumRegIdTribEmbarc());
+  t.Campo("Residencia Fiscal", a.ResidenciaFiscalEmbarc());
+  t.Campo("Nombre Embarcador", a.NombreEmbarcador());
+  return t.Texto();
+}
+
+std::optional<std::string> TransporteFerroviario(Constructor& t, const cp::TXMLCartaPorte_Mercancias& m) {
+  const xml::TXMLNode nodo = reporte::Hijo(m, "TransporteFerroviario");
+  if (!nodo) return std::nullopt;
+  const cp::TXMLCartaPorte_Mercancias_TransporteFerroviario f(nodo);
+  t.Nuevo();
+  t.Titulo(kFerroviario);
+  t.Cat("Tipo de Servicio", "TipoDeServicio", f.TipoDeServicio());
+  t.Cat("Tipo de Trafico", "TipoDeTrafico", f.TipoDeTrafico());
+  t.Campo("Aseguradora", f.NombreAseg());
+  t.Campo("Poliza de Seguro", f.NumPolizaSeguro());
+
+  const auto derechos = f.DerechosDePaso();
+  if (const int n = derechos.Count(); n > 0) {
+    t.Titulo("DERECHOS DE PASO");
+    for (int i = 0; i < n; ++i) {
+      const auto d = derechos.Items(i);
+      t.NuevaLinea();
+      t.Cat("Derecho de Paso", "DerechoDePaso", d.TipoDerechoDePaso());
+      t.Campo("Kilometraje Pagado", d.KilometrajePagado());
+    }
+  }
+  const auto carros = f.Carro();
+  for (int i = 0, n = carros.Count(); i < n; ++i) {
+    const auto carro = carros.Items(i);
+    t.Titulo("CARRO");
+    t.Cat("Tipo de Carro", "TipoCarro", carro.TipoCarro());
+    t.Campo("Matricula", carro.MatriculaCarro());
+    t.Campo("Guia", carro.GuiaCarro());
+    t.Campo("Toneladas Netas", carro.ToneladasNetasCarro());
+    if (const int k = carro.Count(); k > 0) {
+      t.Titulo("CONTENEDORES DEL CARRO");
+      for (int j = 0; j < k; ++j) {
+        const auto c = carro.Contenedor(j);
+        t.NuevaLinea();
+        t.Cat("Tipo de Contenedor", "Contenedor", c.TipoContenedor());
+        t.Campo("Peso Vacio", c.PesoContenedorVacio());
+        t.Campo("Peso Neto Mercancia", c.PesoNetoMercancia());
+      }
+    }
   }
   return t.Texto();
 }
@@ -315,7 +487,18 @@ TTextosCartaPorte TextosCartaPorte(const cartaporte30::TXMLCartaPorte& cartaPort
   out.Mercancias = Mercancias(t, mercancias);
   out.Mercancia = Mercancia(t, mercancias);
   out.CveTransporte = Autotransporte(t, mercancias);
+  out.TransporteMaritimo = TransporteMaritimo(t, mercancias);
+  out.TransporteAereo = TransporteAereo(t, mercancias);
+  out.TransporteFerroviario = TransporteFerroviario(t, mercancias);
+  for (const auto& [texto, titulo] :
+       {std::pair{&out.CveTransporte, kAutotransporte}, std::pair{&out.TransporteMaritimo, kMaritimo},
+        std::pair{&out.TransporteAereo, kAereo}, std::pair{&out.TransporteFerroviario, kFerroviario}}) {
+    if (!*texto) continue;
+    if (!out.MediosDeTransporte.empty()) out.MediosDeTransporte.append(", ");
+    out.MediosDeTransporte.append(titulo);
+  }
   out.FiguraTransporte = FiguraTransporte(t, cartaPorte);
+  out.CartaPorteCompleta = t.Todo();
   return out;
 }
 
@@ -352,10 +535,17 @@ bool ImprimeCartaPorte(report::Engine& engine, const cartaporte30::TXMLCartaPort
   engine.setParam("Mercancias", textos.Mercancias);
   engine.setParam("Mercancia", textos.Mercancia);
   if (textos.CveTransporte) {
-    engine.setParam("CveTransporteTitle", "AUTOTRANSPORTE");
+    engine.setParam("CveTransporteTitle", kAutotransporte);
     engine.setParam("CveTransporte", *textos.CveTransporte);
   }
+  for (const auto& [nombre, texto] : {std::pair{"TransporteMaritimo", &textos.TransporteMaritimo},
+                                      std::pair{"TransporteAereo", &textos.TransporteAereo},
+                                      std::pair{"TransporteFerroviario", &textos.TransporteFerroviario}}) {
+    if (*texto) engine.setParam(nombre, **texto);
+  }
+  if (!textos.MediosDeTransporte.empty()) engine.setParam("MediosDeTransporte", textos.MediosDeTransporte);
   engine.setParam("FiguraTransporte", textos.FiguraTransporte);
+  engine.setParam("CartaPorteCompleta", textos.CartaPorteCompleta);
   return hayPagina;
 }
 

@@ -267,6 +267,11 @@ struct Documento {
 
 Catalogo catalogo() { return Catalogo(kDatos + "Catalogo.ini"); }
 
+// The customs regime of cfdi40_cp31.xml, after the header cells (column 3).
+const std::string kRegimenIMD =
+    "\\par\\par\\cf2\\fs25\\b REGIMENES ADUANEROS\\b0\\cf1\\fs18\\par "
+    "Regimen Aduanero: IMD (Definitivo de importación)\\par ";
+
 std::string conVersion31(std::string header) {
   const std::string de = "Carta Porte: 3.0", a = "Carta Porte: 3.1";
   header.replace(header.find(de), de.size(), a);
@@ -304,9 +309,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CasoTextos{"CartaPorte30", "cfdi40_cp30.xml", GeneracionCartaPorte::V40, kHeader40,
                    kUbicaciones, kMercancias40, kMercancia40, kCveTransporte40, kFiguraTransporte},
-        // 3.1 prints like 3.0; its customs regimes are not shown.
+        // 3.1 prints like 3.0, and its customs regimes close the header.
         CasoTextos{"CartaPorte31", "cfdi40_cp31.xml", GeneracionCartaPorte::V40,
-                   conVersion31(kHeader40), kUbicaciones, kMercancias40, kMercancia40,
+                   conVersion31(kHeader40) + kRegimenIMD, kUbicaciones, kMercancias40, kMercancia40,
                    kCveTransporte40, kFiguraTransporte},
         // The 3.3 report leaves out the newer cells, and with them their place in the grid.
         CasoTextos{"Subconjunto33", "cfdi40_cp30.xml", GeneracionCartaPorte::V33, kHeader33,
@@ -331,6 +336,29 @@ TEST(TextosCartaPorte, HeaderWithTwoCells) {
   EXPECT_EQ(t.FiguraTransporte, B());
 }
 
+// The whole complement in one grid: a title after a line that holds cells is set off by a
+// blank line, also where one of the separate texts ends and the next begins.
+TEST(TextosCartaPorte, CartaPorteCompletaEsUnaRejilla) {
+  TCartaPorte cp;
+  cp.SetCartaPorte(
+      "<cartaporte30:CartaPorte xmlns:cartaporte30=\"http://www.sat.gob.mx/CartaPorte30\" "
+      "TranspInternac=\"No\" TotalDistRec=\"12\"><cartaporte30:Ubicaciones>"
+      "<cartaporte30:Ubicacion TipoUbicacion=\"Origen\" IDUbicacion=\"OR000001\" DistanciaRecorrida=\"5\"/>"
+      "</cartaporte30:Ubicaciones><cartaporte30:Mercancias NumTotalMercancias=\"1\"/>"
+      "<cartaporte30:FiguraTransporte><cartaporte30:TiposFigura RFCFigura=\"VAAM130719H60\"/>"
+      "</cartaporte30:FiguraTransporte></cartaporte30:CartaPorte>");
+  const Catalogo cat = catalogo();
+  const TTextosCartaPorte t = TextosCartaPorte(cp.Datos(), cat, GeneracionCartaPorte::V40);
+  EXPECT_EQ(t.CartaPorteCompleta,
+            B() + "Transporte Internacional: No     Total Distancia Recorrida: 12    "
+                  "\\par\\par\\cf2\\fs25\\b UBICACION\\b0\\cf1\\fs18\\par "
+                  "Tipo de Ubicacion: Origen        ID Ubicacion: OR000001           Distancia Recorrida: 5\\par "
+                  "\\par\\cf2\\fs25\\b MERCANCIAS\\b0\\cf1\\fs18\\par "
+                  "Numero Total de Mercancias: 1    "
+                  "\\par\\par\\cf2\\fs25\\b FIGURA TRANSPORTE\\b0\\cf1\\fs18\\par "
+                  "RFC: VAAM130719H60               ");
+}
+
 // A road transport without PermSCT counts as none, whatever else it carries.
 TEST(TextosCartaPorte, AutotransporteWithoutPermSCT) {
   TCartaPorte cp;
@@ -341,6 +369,173 @@ TEST(TextosCartaPorte, AutotransporteWithoutPermSCT) {
       "</cartaporte30:Autotransporte></cartaporte30:Mercancias></cartaporte30:CartaPorte>");
   const Catalogo cat = catalogo();
   EXPECT_FALSE(TextosCartaPorte(cp.Datos(), cat, GeneracionCartaPorte::V40).CveTransporte);
+}
+
+// ---------------------------------------------------------------------------------------
+// The sections Carta Porte 2.0 and 3.1 add to 3.0, and the other means of transport
+
+// A complement of the version (20, 30, 31) whose root has `raiz` and holds `cuerpo`, with
+// the prefix "cp" for the elements.
+std::string Complemento(int version, const std::string& raiz, const std::string& cuerpo) {
+  return "<cp:CartaPorte xmlns:cp=\"http://www.sat.gob.mx/CartaPorte" + std::to_string(version) + "\" " + raiz +
+         ">" + cuerpo + "</cp:CartaPorte>";
+}
+std::string EnMercancias(const std::string& cuerpo) { return "<cp:Mercancias>" + cuerpo + "</cp:Mercancias>"; }
+
+// Which text of TTextosCartaPorte a case looks at; nullopt for a parameter not set.
+using Lector = std::optional<std::string> (*)(const TTextosCartaPorte&);
+std::optional<std::string> LeeHeader(const TTextosCartaPorte& t) { return t.Header; }
+std::optional<std::string> LeeMercancia(const TTextosCartaPorte& t) { return t.Mercancia; }
+std::optional<std::string> LeeMaritimo(const TTextosCartaPorte& t) { return t.TransporteMaritimo; }
+std::optional<std::string> LeeAereo(const TTextosCartaPorte& t) { return t.TransporteAereo; }
+std::optional<std::string> LeeFerroviario(const TTextosCartaPorte& t) { return t.TransporteFerroviario; }
+
+const std::string kTituloCorto = "\\par\\cf2\\fs25\\b ", kTituloLargo = "\\par\\par\\cf2\\fs25\\b ",
+                  kFinTitulo = "\\b0\\cf1\\fs18\\par ";
+
+struct CasoSeccion {
+  const char* nombre;
+  std::string complemento;
+  GeneracionCartaPorte generacion;
+  Lector lector;
+  std::optional<std::string> esperado;  // after the base text
+};
+
+class Secciones : public ::testing::TestWithParam<CasoSeccion> {};
+
+TEST_P(Secciones, Texto) {
+  const CasoSeccion& c = GetParam();
+  TCartaPorte cp;
+  cp.SetCartaPorte(c.complemento);
+  const Catalogo cat = catalogo();
+  const std::optional<std::string> texto = c.lector(TextosCartaPorte(cp.Datos(), cat, c.generacion));
+  ASSERT_EQ(texto.has_value(), c.esperado.has_value());
+  if (texto) {
+    EXPECT_EQ(*texto, B() + *c.esperado);
+  }
+}
+
+const std::string kRegimenes31 = Complemento(
+    31, "Version=\"3.1\" TranspInternac=\"Sí\"",
+    "<cp:RegimenesAduaneros><cp:RegimenAduaneroCCP RegimenAduanero=\"IMD\"/>"
+    "<cp:RegimenAduaneroCCP RegimenAduanero=\"EXD\"/></cp:RegimenesAduaneros>");
+const std::string kPedimentos20 = Complemento(
+    20, "Version=\"2.0\"",
+    EnMercancias("<cp:Mercancia Descripcion=\"Tarimas\">"
+                 "<cp:Pedimentos Pedimento=\"22  43  3001  2000101\"/>"
+                 "<cp:Pedimentos Pedimento=\"22  43  3001  2000102\"/></cp:Mercancia>"));
+const std::string kPedimentos20Esperado =
+    kTituloCorto + "MERCANCIA" + kFinTitulo + "Descripcion: Tarimas             " + kTituloLargo + "PEDIMENTOS" +
+    kFinTitulo + "Pedimento: 22  43  3001  2000101 Pedimento: 22  43  3001  2000102 ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, Secciones,
+    ::testing::Values(
+        // 3.1's customs regimes close the header, with their descriptions; the 3.3 report
+        // leaves them out as it leaves out 3.0's one regime.
+        CasoSeccion{"Regimenes31", kRegimenes31, GeneracionCartaPorte::V40, LeeHeader,
+                    "Version del Complemento de la Carta Porte: 3.1\\par Transporte Internacional: Sí     " +
+                        kTituloLargo + "REGIMENES ADUANEROS" + kFinTitulo +
+                        "Regimen Aduanero: IMD (Definitivo de importación)\\par "
+                        "Regimen Aduanero: EXD            "},
+        CasoSeccion{"Regimenes31En33", kRegimenes31, GeneracionCartaPorte::V33, LeeHeader,
+                    "Transporte Internacional: Sí     "},
+        // 2.0's customs documents follow the goods they belong to, in both reports.
+        CasoSeccion{"Pedimentos20", kPedimentos20, GeneracionCartaPorte::V40, LeeMercancia, kPedimentos20Esperado},
+        CasoSeccion{"Pedimentos20En33", kPedimentos20, GeneracionCartaPorte::V33, LeeMercancia,
+                    kPedimentos20Esperado},
+        // 3.0: the trailers belong to the maritime section, one line each.
+        CasoSeccion{"Maritimo30", Complemento(30, "Version=\"3.0\"",
+                                              EnMercancias(
+                                                  "<cp:TransporteMaritimo TipoEmbarcacion=\"B01\" Matricula=\"M1\" "
+                                                  "NumeroOMI=\"IMO1234567\"><cp:Contenedor TipoContenedor=\"CM001\" "
+                                                  "MatriculaContenedor=\"ABCU1234567\"/><cp:RemolquesCCP>"
+                                                  "<cp:RemolqueCCP SubTipoRemCCP=\"CTR004\" PlacaCCP=\"P1\"/>"
+                                                  "<cp:RemolqueCCP SubTipoRemCCP=\"CTR021\" PlacaCCP=\"P2\"/>"
+                                                  "</cp:RemolquesCCP></cp:TransporteMaritimo>")),
+                    GeneracionCartaPorte::V40, LeeMaritimo,
+                    kTituloCorto + "TRANSPORTE MARITIMO" + kFinTitulo +
+                        "Tipo de Embarcacion: B01         Matricula: M1                    Numero OMI: IMO1234567\\par " +
+                        kTituloCorto + "CONTENEDOR" + kFinTitulo +
+                        "Tipo de Contenedor: CM001        Matricula: ABCU1234567           " + kTituloLargo +
+                        "REMOLQUES" + kFinTitulo +
+                        "Subtipo de Remolque: CTR004 (Caja)\\par Placa: P1                        "
+                        "\\par Subtipo de Remolque: CTR021      Placa: P2                        "},
+        // 3.1: each container has its own trailers.
+        CasoSeccion{"Maritimo31", Complemento(31, "Version=\"3.1\"",
+                                              EnMercancias(
+                                                  "<cp:TransporteMaritimo Matricula=\"M2\"><cp:Contenedor "
+                                                  "TipoContenedor=\"CM011\"><cp:RemolquesCCP><cp:RemolqueCCP "
+                                                  "SubTipoRemCCP=\"CTR021\" PlacaCCP=\"P3\"/></cp:RemolquesCCP>"
+                                                  "</cp:Contenedor></cp:TransporteMaritimo>")),
+                    GeneracionCartaPorte::V40, LeeMaritimo,
+                    kTituloCorto + "TRANSPORTE MARITIMO" + kFinTitulo + "Matricula: M2                    " +
+                        kTituloLargo + "CONTENEDOR" + kFinTitulo + "Tipo de Contenedor: CM011        " +
+                        kTituloLargo + "REMOLQUES DEL CONTENEDOR" + kFinTitulo +
+                        "Subtipo de Remolque: CTR021      Placa: P3                        "},
+        // 2.0's maritime certificate, which 3.0 dropped; the 3.3 report prints it.
+        CasoSeccion{"CertificadoITC20", Complemento(20, "Version=\"2.0\"",
+                                                    EnMercancias("<cp:TransporteMaritimo NumCertITC=\"ITC-1\"/>")),
+                    GeneracionCartaPorte::V33, LeeMaritimo,
+                    kTituloCorto + "TRANSPORTE MARITIMO" + kFinTitulo + "Certificado ITC: ITC-1           "},
+        CasoSeccion{"Aereo", Complemento(30, "Version=\"3.0\"",
+                                         EnMercancias("<cp:TransporteAereo PermSCT=\"TPTA01\" NumPermisoSCT=\"A1\" "
+                                                      "NumeroGuia=\"G1\" CodigoTransportista=\"CA001\"/>")),
+                    GeneracionCartaPorte::V40, LeeAereo,
+                    kTituloCorto + "TRANSPORTE AEREO" + kFinTitulo +
+                        "Permiso SCT: TPTA01              Numero de Permiso SCT: A1        Numero de Guia: G1\\par "
+                        "Codigo Transportista: CA001      "},
+        // Rights of way and a car's containers one to a line; the car's own cells in the grid.
+        CasoSeccion{"Ferroviario", Complemento(30, "Version=\"3.0\"",
+                                               EnMercancias(
+                                                   "<cp:TransporteFerroviario TipoDeServicio=\"TS01\" "
+                                                   "TipoDeTrafico=\"TT01\"><cp:DerechosDePaso TipoDerechoDePaso="
+                                                   "\"CDP101\" KilometrajePagado=\"10\"/><cp:DerechosDePaso "
+                                                   "TipoDerechoDePaso=\"CDP102\" KilometrajePagado=\"20\"/><cp:Carro "
+                                                   "TipoCarro=\"TC01\" MatriculaCarro=\"C1\" GuiaCarro=\"G1\" "
+                                                   "ToneladasNetasCarro=\"5\"><cp:Contenedor TipoContenedor=\"TC02\" "
+                                                   "PesoContenedorVacio=\"1.5\" PesoNetoMercancia=\"3\"/></cp:Carro>"
+                                                   "</cp:TransporteFerroviario>")),
+                    GeneracionCartaPorte::V40, LeeFerroviario,
+                    kTituloCorto + "TRANSPORTE FERROVIARIO" + kFinTitulo +
+                        "Tipo de Servicio: TS01 (Carros Ferroviarios)\\par Tipo de Trafico: TT01            " +
+                        kTituloLargo + "DERECHOS DE PASO" + kFinTitulo +
+                        "Derecho de Paso: CDP101          Kilometraje Pagado: 10           "
+                        "\\par Derecho de Paso: CDP102          Kilometraje Pagado: 20           " +
+                        kTituloLargo + "CARRO" + kFinTitulo +
+                        "Tipo de Carro: TC01              Matricula: C1                    Guia: G1\\par "
+                        "Toneladas Netas: 5               " +
+                        kTituloLargo + "CONTENEDORES DEL CARRO" + kFinTitulo +
+                        "Tipo de Contenedor: TC02         Peso Vacio: 1.5                  Peso Neto Mercancia: 3\\par "},
+        // A section the complement does not have: no text, so the template keeps its own.
+        CasoSeccion{"SinMaritimo", Complemento(31, "Version=\"3.1\"", EnMercancias("<cp:Mercancia/>")),
+                    GeneracionCartaPorte::V40, LeeMaritimo, std::nullopt}),
+    [](const ::testing::TestParamInfo<CasoSeccion>& info) { return std::string(info.param.nombre); });
+
+// The means of transport in the order of the complement's schema, whichever are present.
+TEST(TextosCartaPorte, MediosDeTransporte) {
+  struct Caso {
+    std::string mercancias;
+    std::string medios;
+  };
+  const Caso casos[] = {
+      {"", ""},
+      {"<cp:TransporteAereo PermSCT=\"TPTA01\"/>", "TRANSPORTE AEREO"},
+      {"<cp:Autotransporte PermSCT=\"TPAF01\"/><cp:TransporteFerroviario TipoDeServicio=\"TS01\"/>",
+       "AUTOTRANSPORTE, TRANSPORTE FERROVIARIO"},
+      // Without PermSCT the road transport is not printed, so it is not named either.
+      {"<cp:Autotransporte NumPermisoSCT=\"1\"/><cp:TransporteMaritimo Matricula=\"M\"/>", "TRANSPORTE MARITIMO"},
+      {"<cp:Autotransporte PermSCT=\"TPAF01\"/><cp:TransporteMaritimo/><cp:TransporteAereo/>"
+       "<cp:TransporteFerroviario/>",
+       "AUTOTRANSPORTE, TRANSPORTE MARITIMO, TRANSPORTE AEREO, TRANSPORTE FERROVIARIO"},
+  };
+  const Catalogo cat = catalogo();
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.mercancias);
+    TCartaPorte cp;
+    cp.SetCartaPorte(Complemento(30, "Version=\"3.0\"", EnMercancias(c.mercancias)));
+    EXPECT_EQ(TextosCartaPorte(cp.Datos(), cat, GeneracionCartaPorte::V40).MediosDeTransporte, c.medios);
+  }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -356,6 +551,8 @@ struct CasoMotor {
   GeneracionCartaPorte generacion;
   bool imagen;          // is the QR set?
   bool autotransporte;  // are CveTransporteTitle / CveTransporte set?
+  // Which of "TransporteMaritimo", "TransporteAereo", "TransporteFerroviario" are set.
+  std::vector<std::string> otrosMedios = {};
 };
 
 class Motor : public ::testing::TestWithParam<CasoMotor> {};
@@ -404,7 +601,10 @@ TEST_P(Motor, PaginaImagenYParametros) {
     nombres.push_back("CveTransporteTitle");
     nombres.push_back("CveTransporte");
   }
+  nombres.insert(nombres.end(), c.otrosMedios.begin(), c.otrosMedios.end());
+  if (c.autotransporte || !c.otrosMedios.empty()) nombres.push_back("MediosDeTransporte");
   nombres.push_back("FiguraTransporte");
+  nombres.push_back("CartaPorteCompleta");
   EXPECT_EQ(motor.nombresDeParametros(), nombres);
   if (c.autotransporte) {
     EXPECT_EQ(*motor.parametro("CveTransporteTitle"), "AUTOTRANSPORTE");
@@ -420,7 +620,19 @@ TEST_P(Motor, PaginaImagenYParametros) {
   if (c.autotransporte) {
     EXPECT_EQ(*motor.parametro("CveTransporte"), *t.CveTransporte);
   }
+  for (const auto& [nombre, texto] : {std::pair{"TransporteMaritimo", &t.TransporteMaritimo},
+                                      std::pair{"TransporteAereo", &t.TransporteAereo},
+                                      std::pair{"TransporteFerroviario", &t.TransporteFerroviario}}) {
+    if (*texto) {
+      ASSERT_NE(motor.parametro(nombre), nullptr) << nombre;
+      EXPECT_EQ(*motor.parametro(nombre), **texto);
+    }
+  }
+  if (c.autotransporte || !c.otrosMedios.empty()) {
+    EXPECT_EQ(*motor.parametro("MediosDeTransporte"), t.MediosDeTransporte);
+  }
   EXPECT_EQ(*motor.parametro("FiguraTransporte"), t.FiguraTransporte);
+  EXPECT_EQ(*motor.parametro("CartaPorteCompleta"), t.CartaPorteCompleta);
 
   // Page and image come before the texts.
   std::vector<std::string> orden;
@@ -446,9 +658,13 @@ INSTANTIATE_TEST_SUITE_P(
         CasoMotor{"Reporte33SinQR", "cfdi40_cp30.xml", Plantilla::Completa, true,
                   GeneracionCartaPorte::V33, false, true},
         // No location: no QR, the texts are still set; no road transport: its two
-        // parameters are left to the template.
+        // parameters are left to the template; the air transport has its own.
         CasoMotor{"SinUbicacionesNiAutotransporte", "cfdi40_cp30_sin_ubicaciones.xml",
-                  Plantilla::Completa, true, GeneracionCartaPorte::V40, false, false}),
+                  Plantilla::Completa, true, GeneracionCartaPorte::V40, false, false, {"TransporteAereo"}},
+        // By sea, air and rail, without road transport.
+        CasoMotor{"Multimodal", "cfdi40_cp31_multimodal.xml", Plantilla::SinQR, true,
+                  GeneracionCartaPorte::V40, false, false,
+                  {"TransporteMaritimo", "TransporteAereo", "TransporteFerroviario"}}),
     [](const ::testing::TestParamInfo<CasoMotor>& info) { return std::string(info.param.nombre); });
 
 // A page list set earlier (an addenda page, say) is replaced, not extended.

@@ -61,10 +61,22 @@ INSTANTIATE_TEST_SUITE_P(
              "Placa: ABC123                    Estado: JAL                      ", 3},
         // A blank is a value.
         Caso{"ValorEnBlanco", {{"Estado", " "}}, "Estado:                          ", 2},
-        // Exactly 33 characters still fit a cell; 34 take a line of their own.
+        // A cell keeps at least one blank before the next: 32 characters fit a column,
+        // 33 and more take a line of their own.
+        Caso{"Con32",
+             {{"Clave", "1234567890123456789012345"}, {"Placa", "X"}},
+             "Clave: 1234567890123456789012345 Placa: X                         ", 3},
         Caso{"Exactamente33",
-             {{"Clave", "12345678901234567890123456"}},
-             "Clave: 12345678901234567890123456", 2},
+             {{"Clave", "12345678901234567890123456"}, {"Placa", "X"}},
+             "Clave: 12345678901234567890123456\\par Placa: X                         ", 2},
+        Caso{"Exactamente33NoSeJuntaConLaSiguiente",
+             {{"Numero de Registro Fiscal", "123456"}, {"Residencia Fiscal", "ZZZ"}},
+             "Numero de Registro Fiscal: 123456\\par Residencia Fiscal: ZZZ           ", 2},
+        Caso{"Exactamente33EnColumna2",
+             {{"Placa", "X"}, {"Numero de Registro Fiscal", "123456"}, {"Estado", "JAL"}},
+             "Placa: X                         \\par Numero de Registro Fiscal: 123456\\par "
+             "Estado: JAL                      ",
+             2},
         Caso{"Con34EnColumna1",
              {{"Clave", "123456789012345678901234567"}, {"Placa", "X"}},
              "Clave: 123456789012345678901234567\\par Placa: X                         ", 2},
@@ -112,9 +124,12 @@ INSTANTIATE_TEST_SUITE_P(
         Caso{"FueraDelPlanoBasicoCuentaDos",
              {{"Clave", "1234567890123456789012345\xF0\x9F\x98\x80"}},  // 34 units
              "Clave: 1234567890123456789012345\xF0\x9F\x98\x80\\par ", 1},
-        Caso{"FueraDelPlanoBasicoCabeJusto",
+        Caso{"FueraDelPlanoBasicoLlenaLaColumna",
              {{"Clave", "123456789012345678901234\xF0\x9F\x98\x80"}},  // 33 units
-             "Clave: 123456789012345678901234\xF0\x9F\x98\x80", 2},
+             "Clave: 123456789012345678901234\xF0\x9F\x98\x80\\par ", 1},
+        Caso{"FueraDelPlanoBasicoCabe",
+             {{"Clave", "12345678901234567890123\xF0\x9F\x98\x80"}},  // 32 units
+             "Clave: 12345678901234567890123\xF0\x9F\x98\x80 ", 2},
         // RTF's own characters in the data are escaped; the cell keeps its printed width.
         Caso{"CaracteresRTFEscapados",
              {{"Nombre", "A{B}\\par C"}, {"Placa", "X"}},
@@ -135,6 +150,25 @@ TEST(RejillaRTFBase, ReiniciaVuelveALaBase) {
   r.Reinicia();
   EXPECT_EQ(r.Texto(), TRejillaRTF::kBase);
   EXPECT_EQ(r.Columna(), 1);
+}
+
+// Each item of a list on a line of its own: NuevaLinea ends a line that holds cells, and
+// only such a line.
+TEST(RejillaRTFBase, NuevaLineaSoloTrasCeldas) {
+  TRejillaRTF r;
+  r.NuevaLinea();
+  EXPECT_EQ(r.Texto(), TRejillaRTF::kBase);
+  r.AgregaCampoRTF("Placa", "X");
+  r.NuevaLinea();
+  r.NuevaLinea();
+  r.AgregaCampoRTF("Placa", "Y");
+  EXPECT_EQ(r.Texto().substr(TRejillaRTF::kBase.size()),
+            "Placa: X                         \\par Placa: Y                         ");
+  EXPECT_EQ(r.Columna(), 2);
+  r.AgregaCampoRTF("TITULO", "T");
+  r.NuevaLinea();
+  EXPECT_EQ(r.Columna(), 1);
+  EXPECT_EQ(r.Texto().substr(r.Texto().size() - 5), "\\par ");
 }
 
 TEST(EscapaRTF, OnlyBackslashAndBraces) {

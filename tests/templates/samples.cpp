@@ -778,7 +778,7 @@ class CellText {
     if (value.empty()) return *this;
     std::string s = label + ": " + value;
     const std::size_t len = utf16Length(s);
-    if (len > 33) {
+    if (len >= 33) {
       text_ += column_ == 1 ? s + "\\par " : "\\par " + s + "\\par ";
       column_ = 1;
       return *this;
@@ -894,6 +894,12 @@ void addCartaPorte(Document& d) {
       .cell("Numero de Licencia", "QRO0012345")
       .cell("Nombre", "LUIS RAMIREZ GARCIA");
   d.set("FiguraTransporte", f.str());
+
+  // The whole complement in one text, which the shipped template prints.  (The program
+  // lays it out as one grid; the texts one after the other, each with its own opening,
+  // print alike but for a blank line here and there.)
+  d.set("MediosDeTransporte", "AUTOTRANSPORTE");
+  d.set("CartaPorteCompleta", header.str() + ub.str() + mercancias.str() + m.str() + a.str() + f.str());
 }
 
 void addAddenda(Document& d) {

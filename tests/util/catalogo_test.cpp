@@ -145,11 +145,11 @@ TEST(Catalogo, ReadsFilesWrittenByWindowsEditors) {
 // ---- The shipped catalogue ------------------------------------------------------------
 
 const std::vector<std::string> kSecciones = {
-    "Banco", "ConfigAutotransporte", "CveTransporte", "Exportacion", "FiguraTransporte",
+    "Banco", "ClaveTipoCarga", "ConfigAutotransporte", "CveTransporte", "Exportacion", "FiguraTransporte",
     "FormaPago", "Impuesto", "Meses", "MetodoDePago", "MetodoPago", "OrigenRecurso",
-    "ParteTransporte", "Periodicidad", "PeriodicidadPago", "RegimenFiscal", "RiesgoPuesto",
-    "SubTipoRem", "TipoContrato", "TipoDeComprobante", "TipoEstacion", "TipoIncapacidad",
-    "TipoJornada", "TipoNomina", "TipoRegimen", "TipoRelacion", "UsoCFDI"};
+    "ParteTransporte", "Periodicidad", "PeriodicidadPago", "RegimenAduanero", "RegimenFiscal", "RiesgoPuesto",
+    "SubTipoRem", "TipoContrato", "TipoDeComprobante", "TipoDeServicio", "TipoDeTrafico", "TipoEstacion",
+    "TipoIncapacidad", "TipoJornada", "TipoNomina", "TipoRegimen", "TipoRelacion", "UsoCFDI"};
 
 TEST(CatalogoIncluido, IsWellFormedAndComplete) {
   const std::string text = readAll(kShippedSource);
@@ -208,6 +208,11 @@ TEST(CatalogoIncluido, DescribesCodesOfEverySection) {
       {"ConfigAutotransporte", "GPLATD", "Grúa de Plataforma Tipo D"},
       {"CveTransporte", "01", "Autotransporte"},
       {"CveTransporte", "05", "Ducto"},
+      {"ClaveTipoCarga", "CGC", "Carga General Contenerizada"},
+      {"RegimenAduanero", "IMD", "Definitivo de importación"},
+      {"RegimenAduanero", "TRA", "Tránsitos"},
+      {"TipoDeServicio", "TS04", "Tren unitario Intermodal"},
+      {"TipoDeTrafico", "TT03", "Tráfico interlineal recibido"},
       {"Exportacion", "01", "No aplica"},
       {"Exportacion", "04", "Definitiva con clave distinta a A1 o cuando no existe enajenación en términos del CFF"},
       {"FiguraTransporte", "01", "Operador"},
