@@ -211,10 +211,13 @@ std::vector<Finding> unknownNames(const std::vector<NameUse>& uses,
                                   const QHash<QString, QString>* params, const ColumnsOf& columnsOf) {
   std::vector<Finding> out;
   std::set<std::tuple<std::string, int, NameUse::Where, NameUse::As>> seen;
+  // An element whose if= nothing provides never shows: what its text uses is moot.
+  std::set<int> neverShown;
   const std::string nor = params ? " nor one this document sets" : "";
   for (const NameUse& u : uses) {
     if (u.written == "PageNumber" || u.written == "PageCount") continue;
     if (!seen.insert({u.name, u.line, u.where, u.as}).second) continue;
+    if (u.where == NameUse::Where::Text && neverShown.count(u.line)) continue;
     const bool provided =
         std::any_of(contracts.begin(), contracts.end(), [&](const ContratoDePlantilla* c) { return c->EsParametro(u.name); }) ||
         (params && params->contains(QString::fromStdString(u.name)));
@@ -243,6 +246,7 @@ std::vector<Finding> unknownNames(const std::vector<NameUse>& uses,
         text = written(u) + " is neither a column of " + rows + " nor a parameter the program provides" + nor;
         break;
     }
+    if (u.where == NameUse::Where::If) neverShown.insert(u.line);
     text += consequence(u) + suggestion(u.name, contracts, columns ? &*columns : nullptr);
     out.push_back(Finding{Severity::Error, u.line, std::move(text)});
   }

@@ -11,7 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "tests/common/qt_shell.h"
+#include "tests/common/shell.h"
 
 namespace fs = std::filesystem;
 
@@ -60,9 +60,10 @@ class Instalacion : public ::testing::Test {
     EXPECT_EQ(codigo, 0) << salida;
     EXPECT_EQ(salida, "tezmora: wrote " + pdf.string() + "\n");
     EXPECT_EQ(Lee(pdf).substr(0, 5), "%PDF-");
-    if (Hay("pdftotext"))
+    if (Hay("pdftotext")) {
       EXPECT_NE(RunCommand("pdftotext " + ShellQuote(pdf.string()) + " -").find("Pago de contado, instalado"),
                 std::string::npos);
+    }
   }
 
   fs::path dir;

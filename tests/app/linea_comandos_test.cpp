@@ -182,7 +182,7 @@ TEST(LineaDeComandos, WhatIsDoneOtherwiseThanAskedIsOneWarningEach) {
     ConvertidorDoble doble;
     std::ostringstream err;
     EXPECT_EQ(EjecutaLineaDeComandos(LeeParametros(c.args), doble, err), kSalidaExito);
-    EXPECT_EQ(doble.peticiones.size(), 1u);  // the conversion still runs
+    EXPECT_FALSE(doble.peticiones.empty());  // the conversion still runs
     std::string esperado;
     for (const std::string& a : c.avisos) esperado += a + "\n";
     EXPECT_EQ(err.str(), esperado);

@@ -32,7 +32,7 @@ TEST(TemplateCheck, TheLayoutReportsWhatItCutsAndWhatCoversWhat) {
   const Template t = parseTemplate(R"(<report name="Report2" units="pt" font-family="Liberation Sans" font-size="10">
   <page name="MainPage" margin="20">
     <block>
-      <text x="0" y="0" w="60" h="12" overflow="clip">uno dos tres cuatro cinco seis siete ocho</text>
+      <text x="0" y="0" w="60" h="12" overflow="clip">uno dos tres cuatro cinco seis siete</text>
       <text x="100" y="0" w="30" wrap="false">demasiado ancho</text>
       <text x="200" y="0" w="20" h="12" overflow="shrink" min-font-size="9">no cabe ni chiquito</text>
       <text x="300" y="0" w="80">texto fijo</text>
@@ -47,7 +47,7 @@ TEST(TemplateCheck, TheLayoutReportsWhatItCutsAndWhatCoversWhat) {
   std::vector<std::string> seen;
   for (const LayoutProblem& p : layoutProblems(t, todos())) seen.push_back(std::to_string(describe(p).line) + " " + describe(p).text);
   EXPECT_THAT(seen, ::testing::UnorderedElementsAre(
-                        "4 the text \"uno dos tres cuatro cinco seis siete ocho\" does not fit its box: 4 of 5 "
+                        "4 the text \"uno dos tres cuatro cinco seis siete\" does not fit its box: 2 of 3 "
                         "lines are not printed (overflow=\"clip\")",
                         "5 the text \"demasiado ancho\" is wider than its box (wrap=\"false\")",
                         "6 the text \"no cabe ni chiquito\" does not fit its box even at min-font-size; it is "
