@@ -133,6 +133,7 @@ std::string TextoDeAyuda() {
   return
       "Usage: tezmora [xml=DOCUMENT] [pdf=FILE] [reporte=TEMPLATE] [logo=IMAGE]\n"
       "               [destino=file|preview|printer] [copias=N]\n"
+      "       tezmora --check-template TEMPLATE [xml=DOCUMENT]\n"
       "       tezmora --help | --version\n"
       "\n"
       "Prints a CFD/CFDI (versions 2.0 to 4.0) through a report template to a PDF file,\n"
@@ -149,12 +150,22 @@ std::string TextoDeAyuda() {
       "                    is the preview\n"
       "  copias=N          copies to print (destino=printer only); not a number: 1\n"
       "\n"
-      "Keys may be written in any letter case; values are used as typed, at most 255\n"
-      "characters.  CondicionesDeVenta.txt in the program folder, when present, gives\n"
-      "the sales conditions printed on the form.\n"
+      "Keys may be written in any letter case; values are used as typed.  A path\n"
+      "longer than 255 characters is refused.  CondicionesDeVenta.txt beside the\n"
+      "templates, when present, gives the sales conditions printed on the form.\n"
+      "\n"
+      "A written PDF is named on standard output.  Where the program does something\n"
+      "else than asked but still produces the output (an ignored argument, a printer\n"
+      "not found, a template name nothing provides), it says so in a line beginning\n"
+      "\"tezmora: warning:\" on standard error.\n"
+      "\n"
+      "--check-template lists what a template uses that the program never provides,\n"
+      "what does not fit its box or covers a neighbour, and what the program provides\n"
+      "that the template never shows; with xml= it lays out that document's values.\n"
       "\n"
       "Exit status: 0 when the output was produced, 1 when a conversion failed (the\n"
-      "reason is printed on standard error), 2 when there was nothing to do.\n";
+      "reason is printed on standard error) or the template check found an error,\n"
+      "2 when there was nothing to do.\n";
 }
 
 }  // namespace tz

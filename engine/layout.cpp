@@ -562,8 +562,8 @@ class Layout {
       std::erase_if(lines.runs, [&](const TextRun& r) {
         return r.bottom > innerH + kEps && r.top > kEps;
       });
-      if (req_.problem && lineCount(lines) < before)
-        reportText(LayoutProblem::Kind::LinesDropped, e, value, before - lineCount(lines), before);
+      if (const int after = req_.problem ? lineCount(lines) : 0; after < before)
+        reportText(LayoutProblem::Kind::LinesDropped, e, value, before - after, before);
       for (TextRun& r : lines.runs)
         if (r.bottom > innerH + kEps) r.clip = QRectF(e.x, e.y, e.w, boxHeight);
     }

@@ -1,6 +1,8 @@
 #include "engine/template_check.h"
 
 #include <algorithm>
+#include <cctype>
+#include <memory>
 #include <set>
 #include <tuple>
 

@@ -56,16 +56,25 @@ if [ "$kind" = asan ]; then
 fi
 
 # Running needs the program target only (it brings the templates and Catalogo.ini along).
-# Nothing is printed when it is up to date; otherwise one line, and on failure the log.
+# The build talks to build.log; an up-to-date program takes a moment to check, so only a
+# build still going after two seconds is announced, in one line.  On failure the log is
+# named and its first errors shown.
 log="$dir/build.log"
-if [ -f "$dir/build.ninja" ] &&
-   cmake --build "$dir" --target tezmora -- -n 2>/dev/null | grep -q '^ninja: no work to do'; then
-  exit 0
-fi
-echo "tezmora: building the program in $dir (the first time takes a few minutes)..." >&2
 mkdir -p "$dir"
-if ! { [ -f "$dir/build.ninja" ] || cmake -S "$root" -B "$dir" -G Ninja "${opts[@]}"; } > "$log" 2>&1 ||
-   ! cmake --build "$dir" -j "$jobs" --target tezmora >> "$log" 2>&1; then
+build() {
+  { [ -f "$dir/build.ninja" ] || cmake -S "$root" -B "$dir" -G Ninja "${opts[@]}"; } &&
+    cmake --build "$dir" -j "$jobs" --target tezmora
+}
+build > "$log" 2>&1 &
+pid=$!
+for _ in $(seq 20); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$pid" 2>/dev/null; then
+  echo "tezmora: building the program in $dir (the first time takes a few minutes)..." >&2
+fi
+if ! wait "$pid"; then
   echo "tezmora: the build failed; the full log is $log" >&2
   grep -m 5 -E 'error|Error' "$log" >&2 || tail -n 5 "$log" >&2
   exit 1
