@@ -42,7 +42,6 @@ int RevisaPlantilla(const PeticionDeRevision& peticion, ContextoAplicacion& cont
   const std::vector<const ContratoDePlantilla*> contratos = TodosLosContratos();
   try {
     if (peticion.xml.empty()) {
-      // No document: the template may serve any generation.
       const engine::Template plantilla = engine::loadTemplate(peticion.plantilla);
       hallazgos = engine::checkTemplate(plantilla, contratos, nullptr,
                                         engine::layoutProblems(plantilla, contratos), contratos);
