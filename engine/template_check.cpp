@@ -82,6 +82,7 @@ std::size_t editDistance(std::string_view a, std::string_view b) {
 // The provided name closest to a misspelt one, when one is close enough to be meant.
 std::string suggestion(const std::string& name, const std::vector<const ContratoDePlantilla*>& contracts,
                        const std::vector<std::string>* columns) {
+  if (name.size() > 64) return {};  // no name of the program is anywhere near that long
   std::string best;
   std::size_t bestDistance = std::max<std::size_t>(1, std::min<std::size_t>(3, name.size() / 3)) + 1;
   auto consider = [&](std::string_view candidate) {
