@@ -12,11 +12,25 @@
 
 namespace tz {
 
+std::filesystem::path CarpetaDeArchivos(const std::filesystem::path& carpetaPrograma) {
+  std::error_code ec;
+  for (const char* senal : {Catalogo::kNombreArchivo, kPlantillaGeneral})
+    if (std::filesystem::exists(carpetaPrograma / senal, ec)) return carpetaPrograma;
+  const std::filesystem::path instalada = (carpetaPrograma / TEZMORA_DATA_FROM_BIN).lexically_normal();
+  if (std::filesystem::is_directory(instalada, ec)) return instalada;
+  return carpetaPrograma;
+}
+
 ContextoAplicacion::ContextoAplicacion(std::filesystem::path carpetaPrograma,
                                        std::unique_ptr<ModulosDeReporte> modulos)
     : carpeta_(std::move(carpetaPrograma)),
       catalogo_(Catalogo::enCarpeta(carpeta_)),
-      modulos_(modulos ? std::move(modulos) : std::make_unique<ModulosDelPrograma>(*this)) {}
+      modulos_(modulos ? std::move(modulos) : std::make_unique<ModulosDelPrograma>(*this)) {
+  for (engine::QtEngine* motor : {&motorCFD_, &motorCFD33_, &motorCFD40_}) {
+    motor->setMessages(&mensajes_);
+    motor->setContracts(TodosLosContratos());
+  }
+}
 
 ContextoAplicacion::~ContextoAplicacion() = default;
 
@@ -32,14 +46,25 @@ void ContextoAplicacion::PreviewSinPantallaEsError() {
     });
 }
 
-std::string ContextoAplicacion::CondicionesDeVenta() const {
-  std::string ignorado;  // a missing file simply means no sales conditions
-  return LeeArchivoTexto((carpeta_ / kCondicionesDeVenta).string(), &ignorado);
+std::string ContextoAplicacion::CondicionesDeVenta() {
+  const std::filesystem::path archivo = carpeta_ / kCondicionesDeVenta;
+  std::error_code ec;
+  // A missing file simply means no sales conditions; one that is there but unreadable
+  // was meant to be printed.
+  if (!std::filesystem::exists(archivo, ec)) return {};
+  std::string por_que;
+  std::string texto = LeeArchivoTexto(archivo.string(), &por_que);
+  if (!por_que.empty()) mensajes_.Aviso(por_que + "; printed without sales conditions");
+  return texto;
 }
 
 ResultadoConversion ConvertidorCFD::Convierte(const PeticionDeConversion& p) {
   try {
     const std::string condiciones = contexto_.CondicionesDeVenta();
+    std::error_code ec;
+    if (!std::filesystem::exists(contexto_.catalogo().archivo(), ec))
+      contexto_.mensajes().Aviso(contexto_.catalogo().archivo().string() +
+                                 " not found; catalogue codes print without their descriptions");
     std::string general = p.RepFName, nomina, pagos;
     if (general.empty()) {
       const auto& carpeta = contexto_.CarpetaPrograma();

@@ -23,6 +23,11 @@ inline constexpr const char* kPlantillaGeneral = "factura.xml";
 inline constexpr const char* kPlantillaNomina = "nomina.xml";
 inline constexpr const char* kPlantillaPagos = "pagos.xml";
 
+// Where the side files are: the program's own folder when they are there (a build, or a
+// program copied together with them), otherwise the data folder of an installation
+// (<prefix>/share/tezmora beside <prefix>/bin).
+std::filesystem::path CarpetaDeArchivos(const std::filesystem::path& carpetaPrograma);
+
 class ContextoAplicacion {
  public:
   // `modulos` replaces the program's report modules (tests); null keeps them.
@@ -53,8 +58,8 @@ class ContextoAplicacion {
   void PreviewSinPantallaEsError();
 
   // The sales conditions, read afresh: CondicionesDeVenta.txt of the program folder,
-  // empty when the file is missing or unreadable.
-  std::string CondicionesDeVenta() const;
+  // empty when the file is missing or unreadable (the latter with a warning).
+  std::string CondicionesDeVenta();
 
  private:
   std::filesystem::path carpeta_;

@@ -35,11 +35,13 @@ struct ResultadoEjecucion {
   int conversiones = 0;  // conversions that ran, the failing one included
   int copias = 1;        // conversions asked for
   std::string error;     // the first failure, empty when every conversion succeeded
+  std::string aviso;     // how the request was read otherwise than written, if it was
 };
 
 // Runs the request: a printer request once per copy (none when the copies are zero or
 // fewer), any other destination once.  Stops at the first failing conversion: the copies
-// after it would fail the same way.
+// after it would fail the same way.  A printer request whose copies are not a number
+// prints one copy and says so in `aviso`.
 ResultadoEjecucion Ejecuta(Convertidor& convertidor, const PeticionDeConversion& peticion);
 
 }  // namespace tz

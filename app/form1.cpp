@@ -2,12 +2,14 @@
 
 #include <QButtonGroup>
 #include <QFileDialog>
-#include <QFontMetrics>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <algorithm>
 
 #include "app/bat.h"
 #include "app/ejecucion.h"
@@ -135,13 +137,20 @@ TForm1::TForm1(Convertidor& convertidor, std::filesystem::path carpetaBat, QWidg
   BatLabel->setGeometry(12, 356, 497, 16);
   BatLabel->hide();
 
-  ErrorLabel = new QLabel(this);
-  ErrorLabel->setObjectName(QStringLiteral("ErrorLabel"));
-  ErrorLabel->setFont(Letra(12, false));
-  ErrorLabel->setStyleSheet(QStringLiteral("color: #b00000"));
-  ErrorLabel->setGeometry(12, 374, 497, 16);
-  ErrorLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  ErrorLabel->hide();
+  auto resultado = [&](const char* nombre, const char* color) {
+    auto* l = new QLabel(this);
+    l->setObjectName(QLatin1String(nombre));
+    l->setFont(Letra(12, false));
+    l->setStyleSheet(QStringLiteral("color: %1").arg(QLatin1String(color)));
+    l->setWordWrap(true);
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    l->setGeometry(12, 374, 497, 16);
+    l->hide();
+    return l;
+  };
+  ErrorLabel = resultado("ErrorLabel", "#b00000");
+  ListoLabel = resultado("ListoLabel", "#1e6b30");
+  AvisosLabel = resultado("AvisosLabel", "#9a5b00");
 
   OpenDialog = new QFileDialog(this);
   OpenDialog->setObjectName(QStringLiteral("OpenDialog"));
@@ -179,10 +188,21 @@ void TForm1::EligeDestino(TDestino destino) {
 void TForm1::Elige(QFileDialog& dialogo, const FiltroDeDialogo& f, QLineEdit* destino) {
   // What the last run reported no longer describes the form once the user changes it.
   BatLabel->hide();
+  avisos_.clear();
   MuestraError({});
+  MuestraResultado({});
   dialogo.setWindowTitle(QString::fromLatin1(f.titulo));
   dialogo.setDefaultSuffix(QString::fromLatin1(f.extension));
   dialogo.setNameFilters(FiltrosQt(QString::fromLatin1(f.filtro)));
+  // The PDF, template and logo usually sit with the document: start there, and name the
+  // PDF after the document until the user has named it.
+  const QFileInfo xml(Edit1->text());
+  if (!destino->text().isEmpty()) {
+    dialogo.selectFile(destino->text());
+  } else if (!Edit1->text().isEmpty()) {
+    dialogo.setDirectory(xml.absolutePath());
+    if (destino == Edit2) dialogo.selectFile(xml.absoluteDir().filePath(xml.completeBaseName() + QStringLiteral(".pdf")));
+  }
   if (MuestraDialogo(dialogo) && !dialogo.selectedFiles().isEmpty()) {
     const QString elegido = dialogo.selectedFiles().constFirst();
     destino->setText(elegido);
@@ -197,16 +217,35 @@ void TForm1::Button3Click() { Elige(*OpenDialog, kDialogoFormato, Edit3); }
 void TForm1::Button4Click() { Elige(*OpenDialog, kDialogoLogo, Edit4); }
 
 void TForm1::MuestraError(const QString& texto) {
-  if (texto.isEmpty()) {
-    ErrorLabel->clear();
-    ErrorLabel->setToolTip({});
-    ErrorLabel->hide();
-    return;
-  }
-  const QFontMetrics fm(ErrorLabel->font());
-  ErrorLabel->setText(fm.elidedText(texto, Qt::ElideMiddle, ErrorLabel->width()));
+  ErrorLabel->setText(texto);
   ErrorLabel->setToolTip(texto);
-  ErrorLabel->show();
+  ErrorLabel->setVisible(!texto.isEmpty());
+  AcomodaResultados();
+}
+
+void TForm1::MuestraResultado(const QString& listo) {
+  ListoLabel->setText(listo);
+  ListoLabel->setVisible(!listo.isEmpty());
+  AvisosLabel->setText(avisos_.join(QLatin1Char('\n')));
+  AvisosLabel->setVisible(!avisos_.isEmpty());
+  AcomodaResultados();
+}
+
+void TForm1::AcomodaResultados() {
+  int y = 374, abajo = 0;
+  for (QLabel* l : {ErrorLabel, ListoLabel, AvisosLabel}) {
+    if (l->isHidden()) continue;
+    const int alto = std::max(16, l->heightForWidth(497));
+    l->setGeometry(12, y, 497, alto);
+    abajo = y + alto;
+    y = abajo + 4;
+  }
+  resize(width(), std::max(394, abajo + 4));
+}
+
+void TForm1::Avisa(const std::string& texto) {
+  avisos_ << QStringLiteral("Aviso: ") + Q(texto);
+  MuestraResultado(ListoLabel->text());
 }
 
 void TForm1::Button5Click() {
@@ -219,17 +258,35 @@ void TForm1::Button5Click() {
   p.Destino = destino;
   p.Copias = S(Edit5->text());
 
+  avisos_.clear();
   MuestraError({});
+  MuestraResultado({});
   BatLabel->hide();
   setCursor(Qt::WaitCursor);
   const ResultadoEjecucion r = Ejecuta(convertidor_, p);
   unsetCursor();
+  if (!r.aviso.empty()) Avisa(r.aviso);
 
   QString problema;
   if (!r.error.empty())
     problema = Q(r.error);
   else if (r.copias <= 0)
     problema = QStringLiteral("copies: %1, nothing was printed").arg(r.copias);
+  QString listo;
+  if (problema.isEmpty()) {
+    switch (destino) {
+      case TDestino::rdFile:
+        listo = QStringLiteral("Listo: se escribio ") + QFileInfo(Q(p.PDFFName)).absoluteFilePath();
+        break;
+      case TDestino::rdPrinter:
+        listo = r.copias == 1 ? QStringLiteral("Listo: se envio 1 copia a la impresora")
+                              : QStringLiteral("Listo: se enviaron %1 copias a la impresora").arg(r.copias);
+        break;
+      case TDestino::rdPreview:
+        listo = QStringLiteral("Listo: vista previa cerrada");
+        break;
+    }
+  }
 
   // The batch file is written whatever became of the conversion: it is how the user gets
   // a command line to retry or to automate the same request.
@@ -243,6 +300,7 @@ void TForm1::Button5Click() {
     problema += Q(error);
   }
   MuestraError(problema);
+  MuestraResultado(listo);
 }
 
 }  // namespace tz

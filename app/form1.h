@@ -51,14 +51,21 @@ class TForm1 : public QWidget {
   TDestino DestinoElegido() const;
   void EligeDestino(TDestino destino);
 
+  // A warning of the run in progress (a fallback the program took), shown under its
+  // result.
+  void Avisa(const std::string& texto);
+
   QLabel *Label1, *Label2, *Label3, *Label4;
   QLineEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5;
   QPushButton *Button1, *Button2, *Button3, *Button4, *Button5;
   QGroupBox* Destino;
   QRadioButton* DestinoItems[3];
   QLabel* BatLabel;
-  // Why the last run produced nothing, in full in its tool tip.
+  // Why the last run produced nothing, whole (wrapped; also in its tool tip).
   QLabel* ErrorLabel;
+  // What the last successful run produced, and what it did otherwise than asked.
+  QLabel* ListoLabel;
+  QLabel* AvisosLabel;
   QFileDialog* OpenDialog;
   QFileDialog* SaveDialog;
 
@@ -72,10 +79,14 @@ class TForm1 : public QWidget {
  private:
   void Elige(QFileDialog& dialogo, const FiltroDeDialogo& f, QLineEdit* destino);
   void MuestraError(const QString& texto);
+  void MuestraResultado(const QString& listo);
+  // Stacks the result labels under the batch-file note and fits the window to them.
+  void AcomodaResultados();
 
   Convertidor& convertidor_;
   std::filesystem::path carpetaBat_;
   QButtonGroup* grupo_;
+  QStringList avisos_;
 };
 
 }  // namespace tz

@@ -1,6 +1,9 @@
 #include "app/linea_comandos.h"
 
 #include <charconv>
+#include <optional>
+
+#include "util/utf.h"
 
 namespace tz {
 namespace {
@@ -61,35 +64,76 @@ TCmdLineParam LeeParametros(const std::vector<std::string>& argumentos) {
       {"destino=", &TCmdLineParam::TipoDestino}, {"copias=", &TCmdLineParam::Copias},
   };
   for (const std::string& a : argumentos) {
+    bool conocido = false;
     for (const Clave& c : kClaves) {
       if (EmpiezaSinMayusculas(a, c.nombre)) {
-        p.*c.campo = CortaUtf16(std::string_view(a).substr(c.nombre.size()), kLongitudMaximaDeValor);
+        const std::string_view valor = std::string_view(a).substr(c.nombre.size());
+        p.*c.campo = CortaUtf16(valor, kLongitudMaximaDeValor);
+        std::erase_if(p.Recortados, [&](const auto& r) { return r.first == c.nombre; });
+        if (p.*c.campo != valor) p.Recortados.emplace_back(c.nombre, utf16Length(valor));
+        if (c.campo == &TCmdLineParam::TipoDestino) p.HayDestino = true;
+        conocido = true;
         break;
       }
     }
+    if (!conocido) p.Ignorados.push_back(a);
   }
   return p;
 }
 
-int NumeroDeCopias(std::string_view texto) {
+std::string ErrorDeParametros(const TCmdLineParam& p) {
+  for (const auto& [clave, unidades] : p.Recortados) {
+    if (clave == "destino=" || clave == "copias=") continue;
+    return clave + ": the path is " + std::to_string(unidades) + " characters long; at most " +
+           std::to_string(kLongitudMaximaDeValor) + " are accepted (a shorter path, or a link to the file, will do)";
+  }
+  return {};
+}
+
+std::vector<std::string> AvisosDeParametros(const TCmdLineParam& p) {
+  std::vector<std::string> avisos;
+  for (const std::string& a : p.Ignorados)
+    avisos.push_back("argument \"" + a + "\" ignored: it has none of the keys xml=, pdf=, reporte=, logo=, destino=, copias=");
+  const TDestino destino = DestinoDePalabra(p.TipoDestino);
+  const std::string sinPdf = p.PDFFName.empty() ? std::string() : "; pdf=\"" + p.PDFFName + "\" is not written";
+  if (!p.TipoDestino.empty() && destino == TDestino::rdPreview && p.TipoDestino != PalabraDeDestino(destino))
+    avisos.push_back("destino=\"" + p.TipoDestino + "\" is not file, preview or printer (written in lower case); showing the preview" + sinPdf);
+  else if (p.TipoDestino.empty() && !p.PDFFName.empty())
+    avisos.push_back(std::string(p.HayDestino ? "destino= is empty" : "no destino= given") +
+                     ": showing the preview" + sinPdf + " (destino=file writes it)");
+  if (destino != TDestino::rdPrinter && !p.Copias.empty() && !(EsNumeroDeCopias(p.Copias) && NumeroDeCopias(p.Copias) == 1))
+    avisos.push_back("copias=\"" + p.Copias + "\" ignored: copies are printed only with destino=printer");
+  return avisos;
+}
+
+namespace {
+
+std::optional<int> LeeNumeroDeCopias(std::string_view texto) {
   auto blanco = [](char c) { return c == ' ' || c == '\t'; };
   while (!texto.empty() && blanco(texto.front())) texto.remove_prefix(1);
   while (!texto.empty() && blanco(texto.back())) texto.remove_suffix(1);
   if (!texto.empty() && texto.front() == '+') {
     texto.remove_prefix(1);
-    if (texto.empty() || texto.front() == '-' || texto.front() == '+') return 1;
+    if (texto.empty() || texto.front() == '-' || texto.front() == '+') return std::nullopt;
   }
   int n = 0;
   const char* fin = texto.data() + texto.size();
   const auto [p, ec] = std::from_chars(texto.data(), fin, n);
-  if (ec != std::errc() || p != fin) return 1;
+  if (ec != std::errc() || p != fin) return std::nullopt;
   return n;
 }
+
+}  // namespace
+
+int NumeroDeCopias(std::string_view texto) { return LeeNumeroDeCopias(texto).value_or(1); }
+
+bool EsNumeroDeCopias(std::string_view texto) { return LeeNumeroDeCopias(texto).has_value(); }
 
 std::string TextoDeAyuda() {
   return
       "Usage: tezmora [xml=DOCUMENT] [pdf=FILE] [reporte=TEMPLATE] [logo=IMAGE]\n"
       "               [destino=file|preview|printer] [copias=N]\n"
+      "       tezmora --check-template TEMPLATE [xml=DOCUMENT]\n"
       "       tezmora --help | --version\n"
       "\n"
       "Prints a CFD/CFDI (versions 2.0 to 4.0) through a report template to a PDF file,\n"
@@ -106,12 +150,22 @@ std::string TextoDeAyuda() {
       "                    is the preview\n"
       "  copias=N          copies to print (destino=printer only); not a number: 1\n"
       "\n"
-      "Keys may be written in any letter case; values are used as typed, at most 255\n"
-      "characters.  CondicionesDeVenta.txt in the program folder, when present, gives\n"
-      "the sales conditions printed on the form.\n"
+      "Keys may be written in any letter case; values are used as typed.  A path\n"
+      "longer than 255 characters is refused.  CondicionesDeVenta.txt beside the\n"
+      "templates, when present, gives the sales conditions printed on the form.\n"
+      "\n"
+      "A written PDF is named on standard output.  Where the program does something\n"
+      "else than asked but still produces the output (an ignored argument, a printer\n"
+      "not found, a template name nothing provides), it says so in a line beginning\n"
+      "\"tezmora: warning:\" on standard error.\n"
+      "\n"
+      "--check-template lists what a template uses that the program never provides,\n"
+      "what does not fit its box or covers a neighbour, and what the program provides\n"
+      "that the template never shows; with xml= it lays out that document's values.\n"
       "\n"
       "Exit status: 0 when the output was produced, 1 when a conversion failed (the\n"
-      "reason is printed on standard error), 2 when there was nothing to do.\n";
+      "reason is printed on standard error) or the template check found an error,\n"
+      "2 when there was nothing to do.\n";
 }
 
 }  // namespace tz

@@ -16,6 +16,12 @@ struct TCmdLineParam {
   std::string LogoFName;
   std::string TipoDestino;
   std::string Copias;
+
+  // What was not taken as typed: values cut at the limit ("pdf=" and the length the value
+  // had, in UTF-16 code units) and arguments with none of the keys.
+  std::vector<std::pair<std::string, std::size_t>> Recortados;
+  std::vector<std::string> Ignorados;
+  bool HayDestino = false;  // destino= was given, even empty
 };
 
 inline constexpr std::size_t kLongitudMaximaDeValor = 255;
@@ -33,6 +39,19 @@ std::string CortaUtf16(std::string_view texto, std::size_t unidades);
 // optionally signed and surrounded by blanks; anything else counts as 1.  Zero and
 // negative counts are returned as they are (they mean no conversion).
 int NumeroDeCopias(std::string_view texto);
+// Whether the text is such an integer (blanks around it allowed).
+bool EsNumeroDeCopias(std::string_view texto);
+
+// Why the command line cannot be used as typed: a path (xml=, pdf=, reporte=, logo=) that
+// the 255-character limit would cut, which would make the program read or write another
+// file than the one named.  Empty when there is nothing to refuse.
+std::string ErrorDeParametros(const TCmdLineParam& p);
+
+// What the command line asks that the program does differently, one warning text each:
+// arguments it ignores, a destination word it does not know (the preview is shown), a
+// PDF named but not written because the destination is not "file", copies asked for a
+// destination that prints none.
+std::vector<std::string> AvisosDeParametros(const TCmdLineParam& p);
 
 // What --help prints.
 std::string TextoDeAyuda();

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "app/form1.h"
 #include "app/linea_comandos.h"
 #include "app/modo_comandos.h"
+#include "app/revisa_plantilla.h"
 
 namespace {
 
@@ -40,7 +42,17 @@ int main(int argc, char** argv) {
       std::printf("Tezmora %s\n", TEZMORA_VERSION);
       return tz::kSalidaExito;
     case tz::Accion::Convertir:
+    case tz::Accion::RevisaPlantilla:
       break;
+  }
+  std::optional<tz::PeticionDeRevision> revision;
+  if (tz::AccionDe(argumentos) == tz::Accion::RevisaPlantilla) {
+    std::string error;
+    revision = tz::PeticionDeRevisionDe(argumentos, error);
+    if (!revision) {
+      std::fprintf(stderr, "tezmora: %s\n", error.c_str());
+      return tz::kSalidaFallo;
+    }
   }
 
   const bool interactivo = argumentos.empty();
@@ -53,7 +65,7 @@ int main(int argc, char** argv) {
     }
     // A file or a printer needs no screen; nor does the command line show any window
     // except the preview.  This keeps unattended runs working on machines without one.
-    if (!interactivo && (tz::DestinoDePalabra(parametros.TipoDestino) != tz::TDestino::rdPreview ||
+    if (!interactivo && (revision || tz::DestinoDePalabra(parametros.TipoDestino) != tz::TDestino::rdPreview ||
                          !HayPantalla()))
       qputenv("QT_QPA_PLATFORM", "offscreen");
   }
@@ -63,16 +75,22 @@ int main(int argc, char** argv) {
   // Qt adopts the user's locale; numbers the program writes never follow it.
   std::setlocale(LC_NUMERIC, "C");
 
-  tz::ContextoAplicacion contexto(QCoreApplication::applicationDirPath().toStdString());
+  tz::ContextoAplicacion contexto(
+      tz::CarpetaDeArchivos(QCoreApplication::applicationDirPath().toStdString()));
   tz::ConvertidorCFD convertidor(contexto);
 
+  if (revision) return tz::RevisaPlantilla(*revision, contexto, std::cout, std::cerr);
   if (!interactivo) {
     contexto.PreviewSinPantallaEsError();
-    return tz::EjecutaLineaDeComandos(parametros, convertidor, std::cerr);
+    const int salida = tz::EjecutaLineaDeComandos(parametros, convertidor, std::cerr, contexto.mensajes());
+    if (salida == tz::kSalidaExito)
+      if (const std::string nota = tz::NotaDeExito(parametros); !nota.empty()) std::cout << nota << std::endl;
+    return salida;
   }
 
   // Tezmora.bat goes to the current folder, under its bare name.
   tz::TForm1 ventana(convertidor, {});
+  contexto.mensajes().MuestraAviso = [&ventana](const std::string& texto) { ventana.Avisa(texto); };
   contexto.mensajes().Muestra = [&ventana](const std::string& texto) {
     QString t = QString::fromStdString(texto);
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

@@ -1,5 +1,8 @@
 #include "app/modo_comandos.h"
 
+#include <filesystem>
+#include <system_error>
+
 namespace tz {
 namespace {
 
@@ -24,12 +27,25 @@ PeticionDeConversion PeticionDe(const TCmdLineParam& p) {
 }
 
 int EjecutaLineaDeComandos(const TCmdLineParam& p, Convertidor& convertidor, std::ostream& err) {
+  MensajesEnConsola avisos(err);
+  return EjecutaLineaDeComandos(p, convertidor, err, avisos);
+}
+
+int EjecutaLineaDeComandos(const TCmdLineParam& p, Convertidor& convertidor, std::ostream& err,
+                           MensajesAlUsuario& avisos) {
+  // Never read or write a file other than the one named.
+  if (const std::string error = ErrorDeParametros(p); !error.empty()) {
+    err << "tezmora: " << error << '\n';
+    return kSalidaFallo;
+  }
   if (p.XMLFName.empty()) {
     err << "tezmora: no document given: xml=FILE is missing (tezmora --help tells the arguments)\n";
     return kSalidaNadaQueHacer;
   }
+  for (const std::string& aviso : AvisosDeParametros(p)) avisos.Aviso(aviso);
   const PeticionDeConversion peticion = PeticionDe(p);
   const ResultadoEjecucion r = Ejecuta(convertidor, peticion);
+  if (!r.aviso.empty()) avisos.Aviso(r.aviso);
   if (!r.error.empty()) {
     err << "tezmora: " << UnaLinea(r.error) << '\n';
     return kSalidaFallo;
@@ -41,11 +57,28 @@ int EjecutaLineaDeComandos(const TCmdLineParam& p, Convertidor& convertidor, std
   return kSalidaExito;
 }
 
+std::string NotaDeExito(const TCmdLineParam& p) {
+  switch (DestinoDePalabra(p.TipoDestino)) {
+    case TDestino::rdFile: {
+      std::error_code ec;
+      const std::filesystem::path absoluta = std::filesystem::absolute(p.PDFFName, ec);
+      return "tezmora: wrote " + (ec ? p.PDFFName : absoluta.lexically_normal().string());
+    }
+    case TDestino::rdPrinter: {
+      const int n = NumeroDeCopias(p.Copias);
+      return "tezmora: sent " + std::to_string(n) + (n == 1 ? " copy" : " copies") + " to the printer";
+    }
+    case TDestino::rdPreview: break;
+  }
+  return {};
+}
+
 Accion AccionDe(const std::vector<std::string>& argumentos) {
   for (const std::string& a : argumentos) {
     if (a == "--help" || a == "-h" || a == "/?") return Accion::Ayuda;
     if (a == "--version") return Accion::Version;
   }
+  if (!argumentos.empty() && argumentos.front() == "--check-template") return Accion::RevisaPlantilla;
   return Accion::Convertir;
 }
 

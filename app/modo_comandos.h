@@ -7,6 +7,7 @@
 
 #include "app/ejecucion.h"
 #include "app/linea_comandos.h"
+#include "report/mensajes.h"
 
 namespace tz {
 
@@ -19,11 +20,20 @@ inline constexpr int kSalidaNadaQueHacer = 2;  // no document given, or zero cop
 PeticionDeConversion PeticionDe(const TCmdLineParam& p);
 
 // Runs the conversions and returns the exit status; every failure is one line on `err`,
-// "tezmora: " followed by the file and the reason.
+// "tezmora: " followed by the file and the reason.  What the program does otherwise than
+// the command line says (ignored arguments, an unknown destination word, copies that are
+// not a number) goes to `avisos` as warnings; without it, to `err`.
+int EjecutaLineaDeComandos(const TCmdLineParam& p, Convertidor& convertidor, std::ostream& err,
+                           MensajesAlUsuario& avisos);
 int EjecutaLineaDeComandos(const TCmdLineParam& p, Convertidor& convertidor, std::ostream& err);
 
-// What the arguments ask before any conversion: --help (also -h and /?) or --version.
-enum class Accion { Convertir, Ayuda, Version };
+// The line that tells where a successful run's output went ("tezmora: wrote
+// /home/ana/a.pdf"); empty for the preview.
+std::string NotaDeExito(const TCmdLineParam& p);
+
+// What the arguments ask before any conversion: --help (also -h and /?), --version, or
+// --check-template FILE [xml=DOC] (as the first argument).
+enum class Accion { Convertir, Ayuda, Version, RevisaPlantilla };
 Accion AccionDe(const std::vector<std::string>& argumentos);
 
 }  // namespace tz

@@ -5,6 +5,7 @@
 
 #include "app/pipeline_impl.h"
 #include "binding/xml_node.h"
+#include "cfd/detecta_version.h"
 
 namespace tz {
 namespace {
@@ -54,14 +55,18 @@ std::string MotivoDeDeteccion(const std::string& XMLFName, int codigo) {
     if (!por_que.empty()) return por_que;
     if (texto.empty()) return nombre + ": the file is empty";
   }
-  if (codigo != 0) return nombre + ": unknown version \"" + TextoDeVersion(texto) + "\"";
+  // The root's own attribute, when the document parses, is what the version really is.
+  const std::string deRaiz = TextoDeVersionDeRaiz(texto);
+  if (codigo != 0)
+    return nombre + ": unknown version \"" + (deRaiz.empty() ? TextoDeVersion(texto) : deRaiz) + "\"";
   // Nothing recognisable: say what is wrong with the XML, when something is.
   xml::TXMLDocument doc;
   std::string por_que;
   if (!doc.LoadXML(texto, &por_que)) return nombre + ": " + por_que;
-  if (BuscaSinMayusculas(texto, "COMPROBANTE") == std::string_view::npos)
-    return nombre + ": not a CFD/CFDI: no Comprobante in the document";
-  const std::string version = TextoDeVersion(texto);
+  const xml::TXMLNode raiz = doc.DocumentElement();
+  if (raiz.LocalName() != "Comprobante")
+    return nombre + ": not a CFD/CFDI: the root element is <" + raiz.NodeName() + ">, not a Comprobante";
+  const std::string version = deRaiz.empty() ? TextoDeVersion(texto) : deRaiz;
   if (version.empty())
     return nombre + ": the Comprobante has no version=\"...\" attribute";
   return nombre + ": unknown version \"" + version + "\"";

@@ -46,7 +46,6 @@ ResultadoConversion ConvierteCFDCon(ModulosDeReporte& modulos, const std::string
   typename Docs::CFD40 cfd40(TCFD40::TVersion::V40);
 
   if (XMLFName.empty()) return {"no XML document given"};
-  const int code = DetectaVersion(XMLFName);
 
   for (std::string* p : {&RepFName32, &RepFName33, &RepFName40, &RepFNameNomina32,
                          &RepFNameNomina33, &RepFNameNomina40, &RepFNamePagos33, &RepFNamePagos40})
@@ -58,29 +57,50 @@ ResultadoConversion ConvierteCFDCon(ModulosDeReporte& modulos, const std::string
     return {};
   };
 
-  switch (code) {
-    case kCFD20:
-    case kCFD22:
-      if (!detalle::Carga(cfd, XMLFName)) return {cfd.LastError()};
-      // 2.0 and 2.2 have no template of their own: RepFName32 is for CFDI 3.x.
-      return imprime(cfd, RepFName);
-    case kCFDI30:
-    case kCFDI32:
-      if (!detalle::Carga(cfd, XMLFName)) return {cfd.LastError()};
-      return imprime(cfd, cfd.TieneNomina() ? RepFNameNomina32 : RepFName32);
-    case kCFDI33:
-      if (!detalle::Carga(cfd33, XMLFName)) return {cfd33.LastError()};
-      if (cfd33.TieneNomina()) return imprime(cfd33, RepFNameNomina33);
-      if (cfd33.TieneRecepcionDePagos()) return imprime(cfd33, RepFNamePagos33);
-      return imprime(cfd33, RepFName33);
-    case kCFDI40:
-      if (!detalle::Carga(cfd40, XMLFName)) return {cfd40.LastError()};
-      if (cfd40.TieneNomina()) return imprime(cfd40, RepFNameNomina40);
-      if (cfd40.TieneRecepcionDePagos()) return imprime(cfd40, RepFNamePagos40);
-      return imprime(cfd40, RepFName40);
-    default:
-      return {MotivoDeDeteccion(XMLFName, code)};
-  }
+  // Loads the document as generation `code` and prints it; `cargado` tells whether the
+  // load succeeded (the error is then the module's, if any).
+  auto convierte = [&](int code, bool& cargado) -> ResultadoConversion {
+    cargado = false;
+    switch (code) {
+      case kCFD20:
+      case kCFD22:
+        if (!detalle::Carga(cfd, XMLFName)) return {cfd.LastError()};
+        cargado = true;
+        // 2.0 and 2.2 have no template of their own: RepFName32 is for CFDI 3.x.
+        return imprime(cfd, RepFName);
+      case kCFDI30:
+      case kCFDI32:
+        if (!detalle::Carga(cfd, XMLFName)) return {cfd.LastError()};
+        cargado = true;
+        return imprime(cfd, cfd.TieneNomina() ? RepFNameNomina32 : RepFName32);
+      case kCFDI33:
+        if (!detalle::Carga(cfd33, XMLFName)) return {cfd33.LastError()};
+        cargado = true;
+        if (cfd33.TieneNomina()) return imprime(cfd33, RepFNameNomina33);
+        if (cfd33.TieneRecepcionDePagos()) return imprime(cfd33, RepFNamePagos33);
+        return imprime(cfd33, RepFName33);
+      case kCFDI40:
+        if (!detalle::Carga(cfd40, XMLFName)) return {cfd40.LastError()};
+        cargado = true;
+        if (cfd40.TieneNomina()) return imprime(cfd40, RepFNameNomina40);
+        if (cfd40.TieneRecepcionDePagos()) return imprime(cfd40, RepFNamePagos40);
+        return imprime(cfd40, RepFName40);
+      default:
+        return {MotivoDeDeteccion(XMLFName, code)};
+    }
+  };
+
+  const int code = DetectaVersion(XMLFName);
+  bool cargado = false;
+  ResultadoConversion r = convierte(code, cargado);
+  if (cargado) return r;
+  // The textual look is misled by mere spelling (a comment naming the Comprobante before
+  // the root, single quotes, blanks around "="): a well-formed document is then taken by
+  // what its root says.
+  const int raiz = VersionDeRaiz(XMLFName);
+  if (raiz == 0 || raiz == code) return r;
+  ResultadoConversion porRaiz = convierte(raiz, cargado);
+  return cargado || !EsVersionConocida(code) ? porRaiz : r;
 }
 
 }  // namespace tz

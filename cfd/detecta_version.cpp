@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "binding/xml_node.h"
 #include "cfd/texto.h"
 
 namespace tz {
@@ -35,8 +36,12 @@ int DetectaVersionTexto(std::string_view text) {
   if (v == std::string_view::npos) return 0;
   const std::size_t valueEnd = tag.find('"', v + attr.size());
   if (valueEnd == std::string_view::npos) return 0;
+  return CodigoDeVersion(tag.substr(v + attr.size(), valueEnd - v - attr.size()));
+}
+
+int CodigoDeVersion(std::string_view version) {
   std::string digits;
-  for (char c : tag.substr(v + attr.size(), valueEnd - v - attr.size()))
+  for (char c : version)
     if (c != '.') digits += c;
 
   const char* b = digits.data();
@@ -46,6 +51,19 @@ int DetectaVersionTexto(std::string_view text) {
   const auto [p, ec] = std::from_chars(b, e, value);
   if (b == e || ec != std::errc() || p != e) return 0;
   return value;
+}
+
+std::string TextoDeVersionDeRaiz(std::string_view text) {
+  xml::TXMLDocument doc;
+  if (!doc.LoadXML(text)) return {};
+  const xml::TXMLNode root = doc.DocumentElement();
+  if (!root || root.LocalName() != "Comprobante") return {};
+  if (const pugi::xml_attribute a = root.dom().attribute("Version")) return a.value();
+  return root.dom().attribute("version").value();
+}
+
+int VersionDeRaiz(const std::string& XMLFName) {
+  return CodigoDeVersion(TextoDeVersionDeRaiz(EsTextoXML(XMLFName) ? XMLFName : LeeArchivoTexto(XMLFName)));
 }
 
 int DetectaVersion(const std::string& XMLFName) {

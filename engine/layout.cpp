@@ -194,6 +194,7 @@ struct Lines {
   std::vector<TextRun> runs;  // y relative to the top of the text
   double height = 0;
   double width = 0;           // of the widest line
+  QRectF ink;                 // where the lines are drawn, alignment included
 };
 
 // Line breaks of every convention become Unicode line separators, which QTextLayout
@@ -274,6 +275,7 @@ Lines layoutLines(const QString& rawText, const std::vector<Span>& spans, Fonts&
     const double top = y;
     const double lineHeight = lm.ascent + lm.descent + lm.leading;
     const double bottom = y + lineHeight;
+    if (natural > 0) out.ink = out.ink.united(QRectF(dx, top, natural, lineHeight));
 
     int pos = line.textStart();
     while (pos < end) {
@@ -479,6 +481,16 @@ class Layout {
       if (p.e->fillHeight && p.e->kind != Element::Kind::Text &&
           p.e->kind != Element::Kind::RichText)
         p.h = std::max(0.0, f.height - p.e->y);
+    if (req_.problem) {
+      std::vector<std::pair<const Element*, QRectF>> drawn;
+      for (const Placed& p : placed) {
+        if (p.e->kind == Element::Kind::Text || p.e->kind == Element::Kind::RichText)
+          drawn.emplace_back(p.e, p.lines.ink);
+        else if (p.e->kind == Element::Kind::Image)
+          drawn.emplace_back(p.e, QRectF(p.e->x, p.e->y, p.e->w, p.h));
+      }
+      reportOverlaps(drawn);
+    }
 
     const QColor fill = background.isValid() ? background : s.fill;
     if (fill.isValid()) {
@@ -489,6 +501,38 @@ class Layout {
     }
     for (Placed& p : placed) emitElement(*p.e, p.h, p.lines, page, f.items);
     return f;
+  }
+
+  // Texts and pictures of one section drawn over each other: what the texts really
+  // cover (a short label in a wide box beside a right-aligned value is fine), the pictures'
+  // boxes.  Rules and frames are meant to cross them and are left out.
+  void reportOverlaps(const std::vector<std::pair<const Element*, QRectF>>& drawn) {
+    constexpr double kTouch = 1.0;  // ink that only touches, or nearly, does not count
+    for (std::size_t i = 0; i < drawn.size(); ++i)
+      for (std::size_t j = i + 1; j < drawn.size(); ++j) {
+        const QRectF both = drawn[i].second.intersected(drawn[j].second);
+        if (both.width() > kTouch && both.height() > kTouch) {
+          LayoutProblem p{LayoutProblem::Kind::Overlap, drawn[j].first, drawn[i].first, {}};
+          req_.problem(p);
+        }
+      }
+  }
+
+  void reportText(LayoutProblem::Kind kind, const Element& e, const QString& value, int dropped = 0,
+                  int lines = 0) {
+    if (!req_.problem) return;
+    LayoutProblem p{kind, &e, nullptr, value};
+    p.linesDropped = dropped;
+    p.lines = lines;
+    req_.problem(p);
+  }
+
+  static int lineCount(const Lines& l) {
+    std::vector<double> tops;
+    for (const TextRun& r : l.runs)
+      if (std::none_of(tops.begin(), tops.end(), [&](double t) { return std::abs(t - r.top) < kEps; }))
+        tops.push_back(r.top);
+    return static_cast<int>(tops.size());
   }
 
   void layoutText(const Element& e, const Scope& scope, Lines& lines, double& boxHeight) {
@@ -506,16 +550,23 @@ class Layout {
     } else {
       lines = shapeText(e, value, innerW, 1.0, wrap);
     }
+    if (e.overflow == Overflow::Shrink && overflow == Overflow::Grow && e.h > 0)
+      reportText(LayoutProblem::Kind::NotShrunk, e, value);
+    if (wrap == Wrap::None && lines.width > innerW + kEps)
+      reportText(LayoutProblem::Kind::TooWide, e, value);
     const double needed = lines.height + 2 * e.padding;
     boxHeight = e.h;
     if (overflow == Overflow::Grow) {
       boxHeight = std::max(e.h, needed);
     } else {
+      const int before = req_.problem ? lineCount(lines) : 0;
       // Lines that would cross the box's bottom are not printed, except the first one: a
       // box a little too low for its font still shows its text, cut at the box.
       std::erase_if(lines.runs, [&](const TextRun& r) {
         return r.bottom > innerH + kEps && r.top > kEps;
       });
+      if (const int after = req_.problem ? lineCount(lines) : 0; after < before)
+        reportText(LayoutProblem::Kind::LinesDropped, e, value, before - after, before);
       for (TextRun& r : lines.runs)
         if (r.bottom > innerH + kEps) r.clip = QRectF(e.x, e.y, e.w, boxHeight);
     }
@@ -531,6 +582,8 @@ class Layout {
       if (wrap == Wrap::None && overflow != Overflow::Grow)
         r.clip = QRectF(e.x, e.y, e.w, boxHeight);
     }
+    lines.ink.translate(e.x + e.padding, e.y + e.padding + dy);
+    if (overflow != Overflow::Grow) lines.ink = lines.ink.intersected(QRectF(e.x, e.y, e.w, boxHeight));
   }
 
   // The largest font size, in tenths of a point down to the element's minimum, at which

@@ -12,6 +12,22 @@
 
 namespace tz::engine {
 
+// Something the layout could print only by cutting it or by drawing over something else.
+struct LayoutProblem {
+  enum class Kind {
+    LinesDropped,  // overflow="clip": lines below the box are not printed
+    TooWide,       // wrap="false": the longest line is wider than the box
+    NotShrunk,     // overflow="shrink": too long even at min-font-size; the box grew
+    Overlap,       // the element's box, as laid out, covers part of `other`
+  };
+  Kind kind;
+  const Element* element = nullptr;
+  const Element* other = nullptr;  // Overlap only
+  QString text;                    // the text as printed (expanded)
+  int linesDropped = 0;
+  int lines = 0;
+};
+
 struct LayoutRequest {
   const Template* tpl = nullptr;
   std::vector<const Page*> pages;              // printed in this order
@@ -21,6 +37,9 @@ struct LayoutRequest {
   std::function<const QImage*(const Page&, const Element&, bool* fromProgram)> image;
   // The row source a band prints; throws when its data view cannot be resolved.
   std::function<report::RowSource*(const Band&)> source;
+  // Told about every text that does not fit its box and every element that covers
+  // another one (the template check); the layout is the same with or without it.
+  std::function<void(const LayoutProblem&)> problem;
 };
 
 Document layoutReport(const LayoutRequest& request);

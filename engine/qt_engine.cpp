@@ -10,7 +10,6 @@
 #include <QImageReader>
 #include <QPrinterInfo>
 
-#include <cstdio>
 #include <cstdlib>
 
 namespace tz::engine {
@@ -25,11 +24,14 @@ std::string lower(std::string s) {
   return s;
 }
 
-bool previewSuppressed() {
+// Why the preview window cannot or should not be shown; empty when it can.
+std::string previewSuppressed() {
   const char* env = std::getenv("TEZMORA_NO_PREVIEW");
-  if (env && *env && std::string(env) != "0") return true;
+  if (env && *env && std::string(env) != "0") return "TEZMORA_NO_PREVIEW is set";
   const QString platform = QGuiApplication::platformName();
-  return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+  if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+    return "there is no display";
+  return {};
 }
 
 }  // namespace
@@ -50,6 +52,8 @@ void QtEngine::setDestination(report::Destination destination, const std::string
 void QtEngine::open(const std::string& templatePath) {
   close();
   tpl_ = std::make_unique<Template>(loadTemplate(templatePath));
+  printerAsked_.clear();
+  printerFound_ = false;
 }
 
 void QtEngine::close() {
@@ -164,6 +168,8 @@ void QtEngine::setConnectionName(const std::string& dataView, const std::string&
 bool QtEngine::selectPrinter(const std::string& name) {
   const QStringList names = installed_ ? *installed_ : QPrinterInfo::availablePrinterNames();
   const int i = matchPrinter(names, QString::fromStdString(name));
+  printerAsked_ = name;
+  printerFound_ = i >= 0;
   if (i < 0) return false;
   printer_ = names[i];
   printerChosen_ = true;
@@ -179,8 +185,10 @@ report::RowSource* QtEngine::resolve(const Band& band) const {
   std::vector<std::string> wanted;
   if (auto it = connections_.find(band.dataView); it != connections_.end()) wanted.push_back(it->second);
   else if (dv) wanted = dv->connections;
+  const int line = dv ? dv->line : 0;
   if (wanted.empty())
-    throw EngineError("the data view \"" + band.dataView + "\" has no connection to a row source");
+    throw report::TemplateError(tpl_->path, line, "the data view \"" + band.dataView +
+                                                      "\" has no connection to a row source");
   for (const std::string& w : wanted) {
     const std::string lw = lower(w);
     for (const auto& [n, src] : sources_)
@@ -188,8 +196,9 @@ report::RowSource* QtEngine::resolve(const Band& band) const {
   }
   std::string list;
   for (const std::string& w : wanted) list += (list.empty() ? "" : ", ") + w;
-  throw EngineError("the data view \"" + band.dataView + "\" needs the row source " + list +
-                    ", which is not available");
+  throw report::TemplateError(tpl_->path, line, "the data view \"" + band.dataView +
+                                                    "\" needs the row source " + list +
+                                                    ", which the program does not provide");
 }
 
 // The same logo is printed run after run; decoding it once is enough while the file stays
@@ -224,17 +233,20 @@ QImage QtEngine::readPicture(const std::string& file, const std::string& bitmapN
   return image;
 }
 
-Document QtEngine::layout() {
+std::vector<const Page*> QtEngine::printedPages() const {
+  if (pageList_.empty()) return {&tpl_->pages.front()};
+  std::vector<const Page*> pages;
+  for (const std::string& p : pageList_) pages.push_back(pageByFullName(p));
+  return pages;
+}
+
+Document QtEngine::layout(const std::function<void(const LayoutProblem&)>& problem) {
   requireTemplate();
   if (!QGuiApplication::instance())
     throw EngineError("the report engine needs a running Qt application");
   LayoutRequest req;
   req.tpl = tpl_.get();
-  if (pageList_.empty()) {
-    req.pages.push_back(&tpl_->pages.front());
-  } else {
-    for (const std::string& p : pageList_) req.pages.push_back(pageByFullName(p));
-  }
+  req.pages = printedPages();
   for (auto& [key, pic] : pictures_) {
     if (pic.file.empty() || !pic.image.isNull()) continue;
     pic.image = readPicture(pic.file, key.second);
@@ -247,25 +259,59 @@ Document QtEngine::layout() {
     return &it->second.image;
   };
   req.source = [this](const Band& band) { return resolve(band); };
+  req.problem = problem;
   return layoutReport(req);
 }
 
+void QtEngine::warnUnknownNames(const std::vector<const Page*>& pages) {
+  if (contracts_.empty()) return;
+  const auto columnsOf = [this](const Band& band) -> std::optional<std::vector<std::string>> {
+    try {
+      std::vector<std::string> names;
+      for (const report::Column& c : resolve(band)->columns()) names.push_back(c.name);
+      return names;
+    } catch (const EngineError&) {
+      return std::nullopt;  // the layout has reported it already
+    }
+  };
+  for (const Finding& f : unknownNames(namesUsed(*tpl_, &pages), contracts_, &params_, columnsOf))
+    messages_->Aviso(report::located(tpl_->path, f.line, f.text));
+}
+
+void QtEngine::warnPrinter() {
+  if (printerAsked_.empty() || printerFound_) return;
+  QString used = printer_;
+  if (used.isEmpty() && printerFile_.isEmpty()) used = QPrinterInfo::defaultPrinterName();
+  messages_->Aviso("printer \"" + printerAsked_ + "\" not found; printed on " +
+                   (used.isEmpty() ? std::string("the default printer")
+                                   : "\"" + used.toStdString() + "\""));
+}
+
 void QtEngine::execute() {
+  if (dryRun_) {
+    CheckedRun run{*tpl_, params_, {}};
+    layout([&run](const LayoutProblem& p) { run.problems.push_back(p); });
+    dryRun_(run);
+    return;
+  }
   Document doc = layout();
+  warnUnknownNames(printedPages());
   switch (destination_) {
     case report::Destination::File:
       writePdf(doc, QString::fromStdString(outputFile_), &pdfImages_, &pdfFonts_);
       break;
     case report::Destination::Printer:
+      warnPrinter();
       printDocument(doc, printer_, printerFile_);
       break;
     case report::Destination::Preview:
-      if (previewHandler_)
+      if (previewHandler_) {
         previewHandler_(doc);
-      else if (previewSuppressed())
-        std::fprintf(stderr, "tezmora: preview window not shown (no display)\n");
-      else
+      } else if (const std::string why = previewSuppressed(); !why.empty()) {
+        messages_->Aviso("the preview window was not shown: " + why);
+      } else {
         showPreview(doc, printer_);
+      }
       break;
   }
 }

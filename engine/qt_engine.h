@@ -5,7 +5,10 @@
 #include "engine/pdf_fonts.h"
 #include "engine/pdf_images.h"
 #include "engine/template.h"
+#include "engine/template_check.h"
+#include "report/contrato.h"
 #include "report/engine.h"
+#include "report/mensajes.h"
 
 #include <QHash>
 #include <QImage>
@@ -41,13 +44,33 @@ class QtEngine final : public report::Engine {
   void close() override;
 
   // Lays the open template out with the current values, without output.
-  Document layout();
+  Document layout(const std::function<void(const LayoutProblem&)>& problem = {});
 
   // Receives the laid-out document instead of the preview window.  The window is also not
   // shown where nobody could see it (the offscreen platform, or TEZMORA_NO_PREVIEW set);
   // then this handler, if any, is all that happens.
   using PreviewHandler = std::function<void(const Document&)>;
   void setPreviewHandler(PreviewHandler handler) { previewHandler_ = std::move(handler); }
+
+  // Where the engine's warnings go (a printer that was not found, a {Name} that prints
+  // blank because nothing provides it); standard error unless set.  Not owned.
+  void setMessages(MensajesAlUsuario* messages) { messages_ = messages ? messages : &console_; }
+
+  // The names the program can ever set, of every generation (one template often serves
+  // several).  With them, a run warns about every name its printed pages use that neither
+  // they nor the run provide; without them it cannot tell a misspelling from an unset value.
+  void setContracts(std::vector<const ContratoDePlantilla*> contracts) { contracts_ = std::move(contracts); }
+
+  // What a run looked like, for the template check: the open template, the values set,
+  // and what the layout had to cut or draw over.
+  struct CheckedRun {
+    const Template& tpl;
+    const QHash<QString, QString>& params;
+    std::vector<LayoutProblem> problems;
+  };
+  // Set: execute() lays the report out and hands the run over instead of producing any
+  // output.  Empty: normal runs.
+  void setDryRun(std::function<void(const CheckedRun&)> dryRun) { dryRun_ = std::move(dryRun); }
 
   // Printer output goes to this PDF file through the printer driver (no printer needed).
   void setPrinterOutputFile(const QString& path) { printerFile_ = path; }
@@ -86,6 +109,17 @@ class QtEngine final : public report::Engine {
   std::map<std::string, std::pair<std::pair<qint64, qint64>, QImage>> pictureCache_;
   PdfImageCache pdfImages_;  // the logo compressed once for every PDF
   PdfFontCache pdfFonts_;    // font files read once for every PDF
+  MensajesEnConsola console_;
+  MensajesAlUsuario* messages_ = &console_;
+  std::vector<const ContratoDePlantilla*> contracts_;
+  std::function<void(const CheckedRun&)> dryRun_;
+  std::string printerAsked_;  // by this run's selectPrinter, and whether it was found
+  bool printerFound_ = false;
+
+  // The template's first page, or those of the page list.
+  std::vector<const Page*> printedPages() const;
+  void warnUnknownNames(const std::vector<const Page*>& pages);
+  void warnPrinter();
 };
 
 }  // namespace tz::engine

@@ -69,7 +69,7 @@ class Parser {
     if (!r) fail(lineOf(r.offset), std::string("not well-formed XML: ") + r.description());
     pugi::xml_node root = doc_.document_element();
     if (std::strcmp(root.name(), "report") != 0) {
-      fail(0, std::string("this is not a Tezmora report template (its root element is <") +
+      fail(root, std::string("this is not a Tezmora report template (its root element is <") +
                   root.name() + ">, not <report>); " + kFormatHint);
     }
     return readReport(root);
@@ -232,6 +232,7 @@ class Parser {
     units_ = units;
     Template t;
     t.path = path_;
+    t.line = lineOf(root);
     t.name = name(root, true);
     t.title = QString::fromUtf8(root.attribute("title").value());
     t.author = QString::fromUtf8(root.attribute("author").value());

@@ -136,6 +136,7 @@ struct DataView {
 
 struct Template {
   std::string path;
+  int line = 0;           // of <report>, where the title and author are written
   std::string name;       // the report's name: "Report2" of "Report2.MainPage"
   QString title;          // PDF metadata, with {Name} references
   QString author;

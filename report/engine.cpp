@@ -15,7 +15,6 @@ const char* toString(ComponentKind kind) {
   return "?";
 }
 
-namespace {
 std::string located(const std::string& file, int line, const std::string& message) {
   std::string s = file;
   if (line > 0) {
@@ -26,7 +25,6 @@ std::string located(const std::string& file, int line, const std::string& messag
   s.append(message);
   return s;
 }
-}  // namespace
 
 TemplateError::TemplateError(std::string file, int line, const std::string& message)
     : EngineError(located(file, line, message)), file_(std::move(file)), line_(line),

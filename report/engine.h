@@ -63,6 +63,10 @@ class TemplateError : public EngineError {
   std::string detail_;
 };
 
+// "file:line: message", the way every message about a place in a template reads; the
+// line is left out when it is 0, the file when it is empty.
+std::string located(const std::string& file, int line, const std::string& message);
+
 // A component exists under the expected name but is of another kind (a text box called
 // "QRCode", a bitmap called "Report2.MainPage").  Ends the run.
 class InvalidComponentType : public EngineError {

@@ -94,6 +94,38 @@ TEST_F(Contexto, SalesConditionsAreReadAfreshForEveryCopy) {
   EXPECT_EQ(vistos[0].condiciones, "");
 }
 
+// Side files the conversion falls back without: said, and the conversion still runs.
+TEST_F(Contexto, MissingCatalogueAndUnreadableConditionsAreWarnedAbout) {
+  std::vector<std::string> avisos;
+  contexto->mensajes().MuestraAviso = [&](const std::string& t) { avisos.push_back(t); };
+  ConvertidorCFD convertidor(*contexto);
+  const PeticionDeConversion p{kDatos + "cfd20.xml", "", "", "", TDestino::rdFile, ""};
+  EXPECT_TRUE(convertidor.Convierte(p).ok());
+  EXPECT_EQ(avisos, std::vector<std::string>{(carpeta / "Catalogo.ini").string() +
+                                             " not found; catalogue codes print without their descriptions"});
+
+  avisos.clear();
+  std::ofstream(carpeta / "Catalogo.ini") << "[FormaPago]\n01=Efectivo\n";
+  fs::create_directory(carpeta / kCondicionesDeVenta);  // there, but no file to read
+  EXPECT_TRUE(convertidor.Convierte(p).ok());
+  EXPECT_EQ(avisos, std::vector<std::string>{(carpeta / kCondicionesDeVenta).string() +
+                                             ": not a file; printed without sales conditions"});
+  ASSERT_EQ(vistos.size(), 2u);
+  EXPECT_EQ(vistos[1].condiciones, "");
+}
+
+// Installed, the program's folder is <prefix>/bin and its files are in <prefix>/share/tezmora;
+// a build (or a copied program) keeps them beside it.
+TEST_F(Contexto, SideFilesBesideTheProgramOrInTheInstalledDataFolder) {
+  fs::create_directories(carpeta / "usr/bin");
+  fs::create_directories(carpeta / "usr/share/tezmora");
+  EXPECT_EQ(CarpetaDeArchivos(carpeta / "usr/bin"), carpeta / "usr/share/tezmora");
+  std::ofstream(carpeta / "usr/bin/Catalogo.ini") << "";
+  EXPECT_EQ(CarpetaDeArchivos(carpeta / "usr/bin"), carpeta / "usr/bin");
+  EXPECT_EQ(CarpetaDeArchivos(carpeta / "otra"), carpeta / "otra");  // nothing anywhere: the program's folder
+  EXPECT_EQ(CarpetaDeArchivos(carpeta), carpeta);                     // factura.xml is there
+}
+
 TEST_F(Contexto, WithoutATemplateTheShippedOneIsUsed) {
   ConvertidorCFD convertidor(*contexto);
   EXPECT_TRUE(convertidor.Convierte({kDatos + "cfd20.xml", "", "", "", TDestino::rdFile, ""}).ok());

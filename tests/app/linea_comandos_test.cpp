@@ -1,6 +1,7 @@
 // Reading the command line, the copies rule and how a run reports its outcome, with a
 // converter double that counts what it is asked.
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -139,12 +140,90 @@ TEST(LineaDeComandos, DestinationAndCopiesDecideHowManyConversionsRun) {
       EXPECT_EQ(p.Destino, c.destino);
       EXPECT_EQ(p.XMLFName, "a.xml");
     }
-    const std::string salida = err.str();
-    if (c.salida == kSalidaExito)
-      EXPECT_EQ(salida, "");
-    else
-      EXPECT_EQ(std::count(salida.begin(), salida.end(), '\n'), 1) << salida;
+    // Warnings aside (tested below), a success prints nothing and a failure one line.
+    std::istringstream lineas(err.str());
+    int otras = 0;
+    for (std::string l; std::getline(lineas, l);) otras += l.rfind("tezmora: warning: ", 0) != 0;
+    EXPECT_EQ(otras, c.salida == kSalidaExito ? 0 : 1) << err.str();
   }
+}
+
+TEST(LineaDeComandos, WhatIsDoneOtherwiseThanAskedIsOneWarningEach) {
+  struct Caso {
+    std::vector<std::string> args;
+    std::vector<std::string> avisos;  // the lines, in order
+  };
+  const std::string k = "tezmora: warning: ";
+  const Caso casos[] = {
+      {{"xml=a.xml", "destino=file", "pdf=a.pdf"}, {}},
+      {{"xml=a.xml", "destino=preview", "pdf=Oficina"}, {}},
+      {{"xml=a.xml", "destino=printer", "copias=2"}, {}},
+      {{"xml=a.xml"}, {}},
+      {{"xml=a.xml", "destino=file", "copias=1"}, {}},
+      {{"xml=a.xml", "destino=PRINTER"},
+       {k + "destino=\"PRINTER\" is not file, preview or printer (written in lower case); showing the preview"}},
+      {{"xml=a.xml", "destino=pdf", "pdf=a.pdf"},
+       {k + "destino=\"pdf\" is not file, preview or printer (written in lower case); showing the preview; "
+            "pdf=\"a.pdf\" is not written"}},
+      {{"xml=a.xml", "pdf=a.pdf"},
+       {k + "no destino= given: showing the preview; pdf=\"a.pdf\" is not written (destino=file writes it)"}},
+      {{"xml=a.xml", "pdf=a.pdf", "destino="},
+       {k + "destino= is empty: showing the preview; pdf=\"a.pdf\" is not written (destino=file writes it)"}},
+      {{"xml=a.xml", "destino=printer", "copias=dos"},
+       {k + "copies \"dos\" is not a whole number; printing 1 copy"}},
+      {{"xml=a.xml", "destino=file", "pdf=a.pdf", "copias=5"},
+       {k + "copias=\"5\" ignored: copies are printed only with destino=printer"}},
+      {{"xml=a.xml", "destino=file", "pdf=a.pdf", "xlm=b.xml", "destino file"},
+       {k + "argument \"xlm=b.xml\" ignored: it has none of the keys xml=, pdf=, reporte=, logo=, destino=, copias=",
+        k + "argument \"destino file\" ignored: it has none of the keys xml=, pdf=, reporte=, logo=, destino=, copias="}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    ConvertidorDoble doble;
+    std::ostringstream err;
+    EXPECT_EQ(EjecutaLineaDeComandos(LeeParametros(c.args), doble, err), kSalidaExito);
+    EXPECT_FALSE(doble.peticiones.empty());  // the conversion still runs
+    std::string esperado;
+    for (const std::string& a : c.avisos) esperado += a + "\n";
+    EXPECT_EQ(err.str(), esperado);
+  }
+}
+
+TEST(LineaDeComandos, APathTheLimitWouldCutIsRefusedNotUsedCut) {
+  for (const char* clave : {"xml=", "pdf=", "reporte=", "logo="}) {
+    SCOPED_TRACE(clave);
+    std::vector<std::string> args = {"xml=a.xml", "destino=file", "pdf=a.pdf"};
+    args.push_back(clave + std::string(300, 'a'));
+    ConvertidorDoble doble;
+    std::ostringstream err;
+    EXPECT_EQ(EjecutaLineaDeComandos(LeeParametros(args), doble, err), kSalidaFallo);
+    EXPECT_TRUE(doble.peticiones.empty());
+    EXPECT_EQ(err.str(), "tezmora: " + std::string(clave) +
+                             ": the path is 300 characters long; at most 255 are accepted (a shorter "
+                             "path, or a link to the file, will do)\n");
+  }
+  // Exactly 255 is a path like any other; a later value of the same key replaces the long one.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"xml=" + std::string(255, 'a')},
+        std::vector<std::string>{"xml=" + std::string(300, 'a'), "xml=b.xml"}}) {
+    ConvertidorDoble doble;
+    std::ostringstream err;
+    EXPECT_EQ(EjecutaLineaDeComandos(LeeParametros(args), doble, err), kSalidaExito) << err.str();
+    EXPECT_EQ(doble.peticiones.size(), 1u);
+  }
+  // The destination and the copies are words, not paths: a long one is only a wrong word.
+  EXPECT_EQ(ErrorDeParametros(LeeParametros({"xml=a.xml", "copias=" + std::string(300, '1')})), "");
+}
+
+TEST(NotaDeExito, SaysWhereTheOutputWent) {
+  const std::string cwd = std::filesystem::current_path().string();
+  EXPECT_EQ(NotaDeExito(LeeParametros({"xml=a.xml", "destino=file", "pdf=sub/../a.pdf"})),
+            "tezmora: wrote " + cwd + "/a.pdf");
+  EXPECT_EQ(NotaDeExito(LeeParametros({"xml=a.xml", "destino=file", "pdf=/tmp/b.pdf"})), "tezmora: wrote /tmp/b.pdf");
+  EXPECT_EQ(NotaDeExito(LeeParametros({"xml=a.xml", "destino=printer", "copias=3"})),
+            "tezmora: sent 3 copies to the printer");
+  EXPECT_EQ(NotaDeExito(LeeParametros({"xml=a.xml", "destino=printer"})), "tezmora: sent 1 copy to the printer");
+  EXPECT_EQ(NotaDeExito(LeeParametros({"xml=a.xml"})), "");
 }
 
 TEST(LineaDeComandos, AFailureIsOneLineAndStopsTheCopies) {

@@ -178,6 +178,22 @@ TEST_F(Pipeline, ChoosesModuleAndTemplateByGenerationAndComplements) {
   }
 }
 
+// A comment or processing instruction naming the Comprobante before the root, single
+// quotes, blanks around "=": the textual look finds no (or a wrong) version, the parsed
+// root finds 4.0, and the 4.0 module prints it.
+TEST_F(Pipeline, SpellingsTheTextualLookMissesReachTheirModule) {
+  for (const char* archivo : {"cfdi40_comentario.xml", "cfdi40_comillas_simples.xml", "cfdi40_blancos.xml"}) {
+    SCOPED_TRACE(archivo);
+    g = Guion{};
+    m.llamadas.clear();
+    const ResultadoConversion r = ConTodas(kDatos + archivo);
+    EXPECT_TRUE(r.ok()) << r.error;
+    ASSERT_EQ(m.llamadas.size(), 1u);
+    EXPECT_EQ(m.llamadas[0].modulo, "PDFUnit40");
+    EXPECT_EQ(g.liberados.size(), 3u);
+  }
+}
+
 TEST_F(Pipeline, EmptyPerKindTemplatesFallBackToRepFName) {
   for (const char* archivo : {"cfdi32.xml", "cfdi33.xml", "cfdi40.xml"}) {
     for (int k = 0; k < 3; ++k) {
@@ -203,7 +219,7 @@ TEST_F(Pipeline, UnrecognisedOrUnloadableDocumentsCallNoModuleAndSayWhy) {
       {kDatos + "no_existe.xml", kDatos + "no_existe.xml: file not found"},
       {kDatos + "version10.xml", kDatos + "version10.xml: unknown version \"1.0\""},
       {kDatos + "sin_comprobante.xml",
-       kDatos + "sin_comprobante.xml: not a CFD/CFDI: no Comprobante in the document"},
+       kDatos + "sin_comprobante.xml: not a CFD/CFDI: the root element is <Factura>, not a Comprobante"},
       {kDatos + "mal_formado.xml", kDatos + "mal_formado.xml: not well-formed XML at line 4"},
       // Detected as 4.0 from its Version; the load refuses the 3.x namespace.
       {kDatos + "cfdi40_espacio_de_nombres_3.xml", kDatos + "cfdi40_espacio_de_nombres_3.xml: "},

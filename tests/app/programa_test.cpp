@@ -115,15 +115,18 @@ TEST_F(Programa, EachFailureIsOneLineNamingTheFileAndTheReason) {
   EXPECT_FALSE(fs::exists(dir / "x.pdf"));
 }
 
-TEST_F(Programa, KeysInAnyCaseAndValuesCutAt255) {
+TEST_F(Programa, KeysInAnyCaseAndLongPathsRefused) {
   Salida s = Corre({"XML=/No/Such/Folder/A.xml"});
   EXPECT_EQ(s.codigo, 1);
   EXPECT_EQ(s.err, "tezmora: /No/Such/Folder/A.xml: file not found\n");
 
-  const std::string largo = "/no/such/" + std::string(291, 'a');  // 300 characters
-  s = Corre({"xml=" + largo});
+  // A PDF path of 300 characters is not written under its first 255.
+  const std::string largo = dir.string() + "/" + std::string(300 - dir.string().size() - 1, 'a');
+  s = Corre({"xml=" + kDatos + "cfdi40.xml", "destino=file", "pdf=" + largo});
   EXPECT_EQ(s.codigo, 1);
-  EXPECT_EQ(s.err, "tezmora: " + largo.substr(0, 255) + ": file not found\n");
+  EXPECT_EQ(s.err, "tezmora: pdf=: the path is 300 characters long; at most 255 are accepted (a shorter "
+                   "path, or a link to the file, will do)\n");
+  EXPECT_FALSE(fs::exists(largo.substr(0, 255))) << "written under the cut name";
 }
 
 TEST_F(Programa, NothingToDoIsNotSuccess) {
@@ -170,18 +173,134 @@ TEST_F(Programa, Corpus40ToPdf) {
   EXPECT_NE(s.err.find("/no/such/folder/a.pdf"), std::string::npos) << s.err;
   EXPECT_EQ(std::count(s.err.begin(), s.err.end(), '\n'), 1) << s.err;
 
-  // A wrongly cased destination word is the preview: here the engine's note that it kept
-  // the window closed, and success.
+  // A wrongly cased destination word is the preview: warned about, and here the engine's
+  // warning that it kept the window closed, and success.
   fs::remove(pdf);
   s = Corre({"xml=" + muestra.string(), "destino=PRINTER", "pdf=" + pdf});
   EXPECT_EQ(s.codigo, 0) << s.err;
-  EXPECT_NE(s.err.find("preview window not shown"), std::string::npos) << s.err;
+  EXPECT_EQ(s.err, "tezmora: warning: destino=\"PRINTER\" is not file, preview or printer (written in lower "
+                   "case); showing the preview; pdf=\"" + pdf + "\" is not written\n"
+                   "tezmora: warning: the preview window was not shown: TEZMORA_NO_PREVIEW is set\n");
   EXPECT_FALSE(fs::exists(pdf));
 
   // Without the deliberate switch, a preview nobody can see is a failure.
   s = Corre({"xml=" + muestra.string(), "destino=preview"}, "-u TEZMORA_NO_PREVIEW QT_QPA_PLATFORM=offscreen");
   EXPECT_EQ(s.codigo, 1);
   EXPECT_NE(s.err.find("no display to show the preview"), std::string::npos) << s.err;
+}
+
+// Where the program falls back, it still produces the output and says so in one line.
+TEST_F(Programa, FallbacksWarnAndStillProduceTheOutput) {
+  const std::string pdf = (dir / "a.pdf").string();
+  // A template whose {Totl} nothing provides, beside one that is only empty on this
+  // document ({Moneda} of a MXN invoice), and one the issuer could set ({Nota}).
+  const std::string plantilla = (dir / "plantilla.xml").string();
+  std::ofstream(plantilla) << R"(<?xml version="1.0" encoding="UTF-8"?>
+<report name="Report2" font-family="Liberation Sans" font-size="8">
+  <page name="MainPage">
+    <block height="10">
+      <text x="0" y="0" w="60">{Total}</text>
+      <text x="0" y="5" w="60">{Totl} {Moneda}</text>
+      <text x="100" y="0" w="60" if="Nota">{Nota}</text>
+    </block>
+  </page>
+</report>
+)";
+  struct Caso {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Caso casos[] = {
+      {{"reporte=" + plantilla},
+       "tezmora: warning: " + plantilla + ":6: {Totl} is not a parameter the program provides nor "
+       "one this document sets; it prints blank (did you mean {Total}?)\n"
+       "tezmora: warning: " + plantilla + ":7: if=\"Nota\" is not a parameter the program provides "
+       "nor one this document sets; the element never shows\n"},
+      {{"xlm=otro.xml"},
+       "tezmora: warning: argument \"xlm=otro.xml\" ignored: it has none of the keys xml=, pdf=, reporte=, "
+       "logo=, destino=, copias=\n"},
+      {{"copias=3"}, "tezmora: warning: copias=\"3\" ignored: copies are printed only with destino=printer\n"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    fs::remove(pdf);
+    std::vector<std::string> args = {"xml=" + kDatos + "cfdi40.xml", "destino=file", "pdf=" + pdf};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Salida s = Corre(args);
+    EXPECT_EQ(s.codigo, 0);
+    EXPECT_EQ(s.err, c.err);
+    EXPECT_EQ(s.out, "tezmora: wrote " + pdf + "\n");
+    EXPECT_EQ(Lee(pdf).substr(0, 5), "%PDF-");
+  }
+}
+
+// Without destino= the preview is shown even when a PDF is named: said, and where there is
+// no display at all it fails at once instead of waiting for a window nobody sees.
+TEST_F(Programa, PreviewWithoutADisplayFailsAtOnce) {
+  const std::string pdf = (dir / "a.pdf").string();
+  const Salida s = Corre({"xml=" + kDatos + "cfdi40.xml", "pdf=" + pdf},
+                         "-u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u TEZMORA_NO_PREVIEW");
+  EXPECT_EQ(s.codigo, 1);
+  EXPECT_EQ(s.err, "tezmora: warning: no destino= given: showing the preview; pdf=\"" + pdf +
+                       "\" is not written (destino=file writes it)\n"
+                       "tezmora: " + kDatos + "cfdi40.xml: there is no display to show the preview on "
+                       "(destino=file writes a PDF instead)\n");
+  EXPECT_EQ(s.out, "");
+  EXPECT_FALSE(fs::exists(pdf));
+}
+
+// However the root's version attribute is spelt, a valid document prints.
+TEST_F(Programa, VersionSpellingsTheTextualLookMisses) {
+  for (const char* xml : {"cfdi40_comentario.xml", "cfdi40_comillas_simples.xml", "cfdi40_blancos.xml"}) {
+    SCOPED_TRACE(xml);
+    const std::string pdf = (dir / "a.pdf").string();
+    fs::remove(pdf);
+    const Salida s = Corre({"xml=" + kDatos + xml, "destino=file", "pdf=" + pdf});
+    EXPECT_EQ(s.codigo, 0) << s.err;
+    EXPECT_EQ(s.err, "");
+    EXPECT_EQ(Lee(pdf).substr(0, 5), "%PDF-");
+  }
+}
+
+TEST_F(Programa, CheckTemplate) {
+  // The shipped templates are clean; the document's own run agrees.
+  for (const char* plantilla : {"factura.xml", "nomina.xml", "pagos.xml"}) {
+    SCOPED_TRACE(plantilla);
+    const Salida s = Corre({"--check-template", TEZMORA_BIN_DIR "/" + std::string(plantilla)});
+    EXPECT_EQ(s.codigo, 0) << s.out << s.err;
+    EXPECT_EQ(s.out.find(": error: "), std::string::npos) << s.out;
+    EXPECT_NE(s.out.find(": 0 errors, "), std::string::npos) << s.out;
+  }
+  Salida s = Corre({"--check-template", TEZMORA_BIN_DIR "/factura.xml", "xml=" + kDatos + "cfdi40.xml"});
+  EXPECT_EQ(s.codigo, 0) << s.out << s.err;
+
+  // A broken one: every kind of fault, each with its line.
+  const std::string rota = kDatos + "plantilla_rota.xml";
+  s = Corre({"--check-template", rota});
+  EXPECT_EQ(s.codigo, 1) << s.out << s.err;
+  for (const std::string& linea : {
+           rota + ":9: error: {EmisorNombr} is not a parameter the program provides; it prints blank (did you mean {EmisorNombre}?)",
+           rota + ":10: error: the image \"Logo\" has no src and is not one the program sets on Report2.MainPage; "
+                  "it prints empty",
+           rota + ":11: warning: this <text> covers part of the <text> at line 9",
+           rota + ":17: error: {Descripcon} is neither a column of the rows of data view \"DataView1\"",
+           rota + ":21: warning: the text \"Una nota larga para su caja\" is wider "
+                  "than its box (wrap=\"false\")",
+           rota + ":24: error: page \"Report2.Acuse2\" never prints",
+           rota + ":4: error: the data view \"Percepciones\" connects to \"nomPercepcionesConn41\", which is no "
+                  "row source of the program",
+       })
+    EXPECT_NE(s.out.find(linea), std::string::npos) << linea << "\n" << s.out;
+  EXPECT_NE(s.out.find(rota + ": 5 errors, 2 warnings\n"), std::string::npos) << s.out;
+
+  // Not a template at all: the loader's error, with file and line.
+  s = Corre({"--check-template", kDatos + "cfdi40.xml"});
+  EXPECT_EQ(s.codigo, 1);
+  EXPECT_EQ(s.out, kDatos + "cfdi40.xml:2: error: this is not a Tezmora report template (its root element is "
+                   "<cfdi:Comprobante>, not <report>); the template format is described in docs/templates.md\n");
+  s = Corre({"--check-template"});
+  EXPECT_EQ(s.codigo, 1);
+  EXPECT_NE(s.err.find("tezmora --check-template FILE [xml=DOCUMENT]"), std::string::npos) << s.err;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -37,10 +38,12 @@ class ConvertidorDoble : public Convertidor {
  public:
   ResultadoConversion Convierte(const PeticionDeConversion& p) override {
     peticiones.push_back(p);
+    if (alConvertir) alConvertir();
     return {error};
   }
   std::vector<PeticionDeConversion> peticiones;
   std::string error;
+  std::function<void()> alConvertir;
 };
 
 class Ventana : public ::testing::Test {
@@ -278,6 +281,80 @@ TEST_F(Ventana, FailuresShowInTheWindow) {
   f.Button5->click();
   EXPECT_FALSE(f.ErrorLabel->isVisible());
   EXPECT_TRUE(f.BatLabel->isVisible());
+}
+
+// A run that worked says what it produced; one that did not shows the whole reason,
+// wrapped, however long; warnings of the run show under the result.
+TEST_F(Ventana, TheResultIsSaidPlainlyAndWhole) {
+  TForm1 f(doble, dir);
+  f.show();
+  const fs::path pdf = dir / "a.pdf";
+  f.Edit1->setText("a.xml");
+  f.Edit2->setText(QString::fromStdString(pdf.string()));
+  f.Button5->click();
+  EXPECT_TRUE(f.ListoLabel->isVisible());
+  EXPECT_EQ(f.ListoLabel->text().toStdString(), "Listo: se escribio " + pdf.string());
+  EXPECT_TRUE(f.BatLabel->isVisible());  // the batch-file note stays
+  EXPECT_FALSE(f.ErrorLabel->isVisible());
+  EXPECT_FALSE(f.AvisosLabel->isVisible());
+
+  f.DestinoItems[2]->setChecked(true);
+  f.Edit5->setText("dos");
+  f.Button5->click();
+  EXPECT_EQ(f.ListoLabel->text(), "Listo: se envio 1 copia a la impresora");
+  EXPECT_TRUE(f.AvisosLabel->isVisible());
+  EXPECT_EQ(f.AvisosLabel->text(), "Aviso: copies \"dos\" is not a whole number; printing 1 copy");
+
+  const std::string largo = "a.xml: " + std::string(400, 'x') + " el final";
+  doble.error = largo;
+  f.DestinoItems[0]->setChecked(true);
+  f.Button5->click();
+  EXPECT_FALSE(f.ListoLabel->isVisible());
+  EXPECT_TRUE(f.ErrorLabel->isVisible());
+  EXPECT_EQ(f.ErrorLabel->text().toStdString(), largo);
+  EXPECT_TRUE(f.ErrorLabel->wordWrap());
+  // The window grows to show it, below the batch-file note.
+  EXPECT_GE(f.ErrorLabel->geometry().top(), f.BatLabel->geometry().bottom());
+  EXPECT_GT(f.ErrorLabel->height(), 16);
+  EXPECT_LE(f.ErrorLabel->geometry().bottom(), f.height());
+
+  // Warnings from the modules and the engine arrive while the run is going on.
+  doble.error.clear();
+  doble.alConvertir = [&] { f.Avisa("printer \"X\" not found; printed on \"Y\""); };
+  f.Button5->click();
+  EXPECT_EQ(f.AvisosLabel->text(), "Aviso: printer \"X\" not found; printed on \"Y\"");
+  doble.alConvertir = nullptr;
+  f.Button5->click();
+  EXPECT_FALSE(f.AvisosLabel->isVisible());
+  EXPECT_EQ(f.size(), QSize(520, 394));  // one line of result fits the designed window
+}
+
+// The PDF, template and logo dialogs start in the document's folder, and the PDF is named
+// after the document until the user names it.
+TEST_F(Ventana, DialogsStartFromTheDocument) {
+  TForm1 f(doble, dir);
+  fs::create_directories(dir / "facturas");
+  const std::string xml = (dir / "facturas" / "F-17.xml").string();
+  std::ofstream(xml) << "<x/>";
+  QString carpeta, propuesto;
+  f.MuestraDialogo = [&](QFileDialog& d) {
+    carpeta = d.directory().absolutePath();
+    propuesto = d.selectedFiles().value(0);
+    return false;
+  };
+  f.Edit1->setText(QString::fromStdString(xml));
+  f.Button2->click();
+  EXPECT_EQ(carpeta.toStdString(), (dir / "facturas").string());
+  EXPECT_EQ(propuesto.toStdString(), (dir / "facturas" / "F-17.pdf").string());
+  for (QPushButton* b : {f.Button3, f.Button4}) {
+    carpeta.clear();
+    b->click();
+    EXPECT_EQ(carpeta.toStdString(), (dir / "facturas").string());
+  }
+  // Once named, the PDF's own name is what the dialog shows.
+  f.Edit2->setText(QString::fromStdString((dir / "otro.pdf").string()));
+  f.Button2->click();
+  EXPECT_EQ(propuesto.toStdString(), (dir / "otro.pdf").string());
 }
 
 }  // namespace

@@ -29,6 +29,27 @@ TEST(DetectaVersion, ReadsTheRootVersionTextually) {
   for (const auto& c : cases) EXPECT_EQ(tz::DetectaVersionTexto(c.text), c.code) << c.text;
 }
 
+// Where the textual look is misled by spelling, the parsed root answers: its version
+// attribute, whatever the quotes, blanks and comments around it; never a Comprobante that
+// is not the root.
+TEST(VersionDeRaiz, TheParsedRootDecides) {
+  const std::string pad(260, ' ');  // long enough to be taken as XML text
+  const struct {
+    std::string text;
+    int code;
+  } cases[] = {
+      {R"(<cfdi:Comprobante xmlns:cfdi="http://www.sat.gob.mx/cfd/4" Version='4.0'/>)", 40},
+      {R"(<cfdi:Comprobante xmlns:cfdi="http://www.sat.gob.mx/cfd/4" Version = "4.0" />)", 40},
+      {R"(<?gen Comprobante version="9.9"?><!-- Comprobante --><Comprobante xmlns="http://www.sat.gob.mx/cfd/2" version='2.2'/>)", 22},
+      {R"(<cfdi:Comprobante xmlns:cfdi="http://www.sat.gob.mx/cfd/3" version='3.2'/>)", 32},
+      {R"(<cfdi:Comprobante xmlns:cfdi="http://www.sat.gob.mx/cfd/3" Version='1.0'/>)", 10},
+      {R"(<Factura><Comprobante Version="4.0"/></Factura>)", 0},
+      {R"(<cfdi:Comprobante xmlns:cfdi="http://www.sat.gob.mx/cfd/4" Version="4.0">)", 0},  // not well-formed
+      {R"(<cfdi:Comprobante xmlns:cfdi="http://www.sat.gob.mx/cfd/4"/>)", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(tz::VersionDeRaiz(c.text + pad), c.code) << c.text;
+}
+
 using DetectaVersionArchivo = ScratchDir;
 
 TEST_F(DetectaVersionArchivo, PathOrTextGiveTheSameAnswer) {

@@ -1,15 +1,14 @@
 #pragma once
 // What the Qt-based test programs share: one QApplication for the whole program (fonts,
 // the PDF writer and print support need it) and running the outside tools (pdftotext,
-// pdftoppm, zbarimg) that check our output independently.
+// pdftoppm, zbarimg) that check our output independently (tests/common/shell.h).
 #include <QApplication>
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <memory>
-#include <string>
+
+#include "tests/common/shell.h"
 
 namespace tz::testing {
 
@@ -30,23 +29,5 @@ class QtEnvironment : public ::testing::Environment {
 // Included by several files of one program, registered once.
 [[maybe_unused]] inline ::testing::Environment* const kQtEnvironment =
     ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
-// Standard output of a shell command; empty when it cannot be started.
-inline std::string RunCommand(const std::string& cmd) {
-  std::string out;
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
-  if (!pipe) return out;
-  std::array<char, 4096> buf;
-  std::size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), pipe.get())) > 0) out.append(buf.data(), n);
-  return out;
-}
-
-// A single-quoted shell word, whatever the text holds.
-inline std::string ShellQuote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
 
 }  // namespace tz::testing
