@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "report/filas.h"
+
 namespace tz {
 namespace {
 
@@ -10,10 +12,13 @@ using sv = std::string_view;
 
 // ---- names every generation shares ------------------------------------------------------
 
-constexpr sv kImpuestos[] = {"Impuesto<n>", "Tasa<n>", "Importe<n>"};
+constexpr sv kImpuestos[] = {"Impuesto<n>", "Tasa<n>", "Importe<n>", "TotalImpuestosRetenidos",
+                             "TotalImpuestosTrasladados"};
+// The values of labelled parameters without their labels, for templates that print their own.
+constexpr sv kSinEtiqueta[] = {"ClaveMoneda", "ValorTipoCambio", "LeyendaTimbre"};
 
 constexpr sv kPaginasExtra[] = {"Addenda", "FechaCancelacion", "SelloAcuseSAT", "EstatusUUID"};
-constexpr sv kComplemento[] = {"Complemento"};
+constexpr sv kComplemento[] = {"Complemento", "ResumenComplementos"};
 constexpr sv kCondiciones[] = {"CondicionesVenta"};
 
 constexpr sv kNomina[] = {
@@ -26,7 +31,9 @@ constexpr sv kNomina[] = {
     "ClaveEntFed"};
 
 constexpr sv kCartaPorte[] = {"Header", "Ubicaciones", "Mercancias", "Mercancia",
-                              "CveTransporteTitle", "CveTransporte", "FiguraTransporte"};
+                              "CveTransporteTitle", "CveTransporte", "FiguraTransporte",
+                              "TransporteMaritimo", "TransporteAereo", "TransporteFerroviario",
+                              "MediosDeTransporte", "CartaPorteCompleta"};
 
 constexpr sv kPercepciones[] = {"TipoPercepcion", "Clave", "Concepto", "ImporteGravado", "ImporteExento"};
 constexpr sv kDeducciones[] = {"TipoDeduccion", "Clave", "Concepto", "Importe"};
@@ -52,7 +59,7 @@ constexpr sv kPagos20[] = {
     "TotalTrasladosBaseIVA0", "TotalTrasladosImpuestoIVA0", "TotalTrasladosBaseIVAExento",
     "MontoTotalPagos", "FechaPago", "FormaDePagoP", "MonedaP", "TipoCambioP", "Monto",
     "NumOperacion", "RfcEmisorCtaOrd", "NomBancoOrdExt", "CtaOrdenante", "RfcEmisorCtaBen",
-    "CtaBeneficiario", "TipoCadPago", "CertPago", "CadPago", "SelloPago", "ImpuestosP"};
+    "CtaBeneficiario", "TipoCadPago", "CertPago", "CadPago", "SelloPago", "ImpuestosP", "PagosVersion"};
 
 constexpr GrupoDeParametros kGrupos40[] = {
     {"header", kEncabezado40},       {"issuer and receiver", kPartes40},
@@ -60,7 +67,7 @@ constexpr GrupoDeParametros kGrupos40[] = {
     {"addenda and cancellation page", kPaginasExtra},
     {"complement summary", kComplemento},   {"payroll", kNomina},
     {"payments (Pagos 2.0)", kPagos20}, {"Carta Porte", kCartaPorte},
-    {"sales conditions", kCondiciones}};
+    {"sales conditions", kCondiciones}, {"values without their labels", kSinEtiqueta}};
 
 constexpr sv kPaginas[] = {"Report2.MainPage", "Report2.Addenda", "Report2.Acuse", "Report2.CartaPorte"};
 constexpr ImagenDelContrato kImagenes40[] = {{"Report2.MainPage", "Bitmap1"},
@@ -69,14 +76,16 @@ constexpr ImagenDelContrato kImagenes40[] = {{"Report2.MainPage", "Bitmap1"},
                                              {"Report2.CartaPorte", "QRCodeCP"}};
 
 constexpr sv kConceptos40[] = {"ClaveProdServ", "NoIdentificacion", "Cantidad", "ClaveUnidad", "Unidad",
-                               "Descripcion", "ValorUnitario", "Importe", "Descuento", "ObjetoImp"};
+                               "Descripcion", "ValorUnitario", "Importe", "Descuento", "ObjetoImp", "Detalle"};
 constexpr sv kDocumentos20[] = {"IdDocumento", "Serie", "Folio", "MonedaDR", "EquivalenciaDR",
                                 "NumParcialidad", "ImpSaldoAnt", "ImpPagado", "ImpSaldoInsoluto",
                                 "ObjetoImpDR", "Impuestos"};
 constexpr FuenteDeFilas kFuentes40[] = {
     {"cfdRvDatasetConn40", kConceptos40},    {"nomPercepcionesConn40", kPercepciones},
     {"nomDeducionesConn40", kDeducciones},   {"nomIncapacidadesConn40", kIncapacidades},
-    {"nomOtrosPagosConn40", kOtrosPagos},    {"RDPConn20", kDocumentos20}};
+    {"nomOtrosPagosConn40", kOtrosPagos},    {"RDPConn20", kDocumentos20},
+    {kConexionImpuestos, kColumnasImpuestos}, {kConexionPagos, kColumnasPagos},
+    {kConexionComplementos, kColumnasComplementos}};
 
 // ---- CFDI 3.3 ---------------------------------------------------------------------------
 
@@ -92,7 +101,7 @@ constexpr sv kPagos10[] = {
     "RfcEmisorCtaOrd", "NomBancoOrdExt", "CtaOrdenante", "RfcEmisorCtaBen", "CtaBeneficiario",
     "TipoCadPago", "CertPago", "CadPago", "SelloPago", "IdDocumento", "SerieDR", "FolioDR",
     "MonedaDR", "TipoCambioDR", "MetodoDePagoDR", "NumParcialidad", "ImpSaldoAnt", "ImpPagado",
-    "ImpSaldoInsoluto"};
+    "ImpSaldoInsoluto", "PagosVersion"};
 
 constexpr GrupoDeParametros kGrupos33[] = {
     {"header", kEncabezado33},       {"issuer and receiver", kPartes33},
@@ -100,21 +109,23 @@ constexpr GrupoDeParametros kGrupos33[] = {
     {"addenda and cancellation page", kPaginasExtra},
     {"complement summary", kComplemento},   {"payroll", kNomina},
     {"payments (Pagos 1.0)", kPagos10}, {"Carta Porte", kCartaPorte},
-    {"sales conditions", kCondiciones}};
+    {"sales conditions", kCondiciones}, {"values without their labels", kSinEtiqueta}};
 
 constexpr ImagenDelContrato kImagenes33[] = {{"Report2.MainPage", "Bitmap1"},
                                              {"Report2.MainPage", "QRCode"},
                                              {"Report2.MainPage", "QRCodeHospital"}};
 
 constexpr sv kConceptos33[] = {"ClaveProdServ", "NoIdentificacion", "Cantidad", "ClaveUnidad", "Unidad",
-                               "Descripcion", "ValorUnitario", "Importe", "Descuento"};
+                               "Descripcion", "ValorUnitario", "Importe", "Descuento", "Detalle"};
 constexpr sv kDocumentos10[] = {"IdDocumento", "Serie", "Folio", "MonedaDR", "TipoCambioDR",
                                 "MetodoDePagoDR", "NumParcialidad", "ImpSaldoAnt", "ImpPagado",
                                 "ImpSaldoInsoluto"};
 constexpr FuenteDeFilas kFuentes33[] = {
     {"cfdRvDatasetConn33", kConceptos33},    {"nomPercepcionesConn33", kPercepciones},
     {"nomDeducionesConn33", kDeducciones},   {"nomIncapacidadesConn33", kIncapacidades},
-    {"nomOtrosPagosConn33", kOtrosPagos},    {"RDPConn", kDocumentos10}};
+    {"nomOtrosPagosConn33", kOtrosPagos},    {"RDPConn", kDocumentos10},
+    {kConexionImpuestos, kColumnasImpuestos}, {kConexionPagos, kColumnasPagos},
+    {kConexionComplementos, kColumnasComplementos}};
 
 // ---- CFD/CFDI 2.0-3.2 -------------------------------------------------------------------
 

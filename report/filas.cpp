@@ -1,5 +1,7 @@
 #include "report/filas.h"
 
+#include <span>
+
 #include "report/complementos.h"
 
 #include "report/nodos.h"
@@ -409,26 +411,19 @@ void FilasPreparadas::row(int index, report::RowWriter& out) {
   }
 }
 
-std::vector<report::Column> ColumnasImpuestos() {
-  return {Texto("Impuesto", 50), Texto("Tasa", 30), Texto("Importe", 20)};
-}
-
 namespace {
 
-// The columns of the payment rows, in order; each kind of row fills its own.
-constexpr const char* kColumnasDelPago[] = {"Pago",          "FechaPago",       "FormaDePagoP", "MonedaP",
-                                            "TipoCambioP",   "Monto",           "NumOperacion", "RfcEmisorCtaOrd",
-                                            "NomBancoOrdExt", "CtaOrdenante",   "RfcEmisorCtaBen", "CtaBeneficiario",
-                                            "TipoCadPago",   "CertPago",        "CadPago",      "SelloPago",
-                                            "Documentos"};
-constexpr const char* kColumnasDelDocumento[] = {"Documento",   "IdDocumento",   "Serie",          "Folio",
-                                                 "MonedaDR",    "EquivalenciaDR", "TipoCambioDR",  "MetodoDePagoDR",
-                                                 "NumParcialidad", "ImpSaldoAnt", "ImpPagado",     "ImpSaldoInsoluto",
-                                                 "ObjetoImpDR"};
-constexpr std::size_t kNumColumnasDelPago = std::size(kColumnasDelPago);
-constexpr std::size_t kNumColumnasDelDocumento = std::size(kColumnasDelDocumento);
-// After them: "ImpuestosDR" (memo, document rows) and "ImpuestosPago" (memo, tax rows).
-constexpr std::size_t kNumColumnasPagos = kNumColumnasDelPago + kNumColumnasDelDocumento + 2;
+std::vector<report::Column> Columnas(std::span<const std::string_view> nombres, std::size_t memos = 0) {
+  std::vector<report::Column> c;
+  for (std::size_t i = 0; i < nombres.size(); ++i) {
+    const std::string n(nombres[i]);
+    c.push_back(i + memos >= nombres.size() ? MemoCol(n.c_str(), 1) : Texto(n.c_str(), 20));
+  }
+  return c;
+}
+
+constexpr std::size_t kNumColumnasPagos = std::size(kColumnasPagos);
+static_assert(kColumnasDelPago + kColumnasDelDocumento + 2 == kNumColumnasPagos);
 
 std::string SinSaltosAlPrincipio(std::string t) {
   const std::size_t i = t.find_first_not_of("\r\n");
@@ -437,14 +432,9 @@ std::string SinSaltosAlPrincipio(std::string t) {
 
 }  // namespace
 
-std::vector<report::Column> ColumnasPagos() {
-  std::vector<report::Column> c;
-  for (const char* n : kColumnasDelPago) c.push_back(Texto(n, 20));
-  for (const char* n : kColumnasDelDocumento) c.push_back(Texto(n, 20));
-  c.push_back(MemoCol("ImpuestosDR", 1));
-  c.push_back(MemoCol("ImpuestosPago", 1));
-  return c;
-}
+std::vector<report::Column> ColumnasImpuestos() { return Columnas(kColumnasImpuestos); }
+
+std::vector<report::Column> ColumnasPagos() { return Columnas(kColumnasPagos, 2); }
 
 std::vector<std::vector<std::string>> FilasDePagos(const xml::TXMLNode& pagos, const Catalogo& catalogo) {
   std::vector<std::vector<std::string>> filas;
@@ -453,17 +443,17 @@ std::vector<std::vector<std::string>> FilasDePagos(const xml::TXMLNode& pagos, c
     const std::vector<xml::TXMLNode> documentos = Hijos(p, "DoctoRelacionado");
     std::vector<std::string> fila(kNumColumnasPagos);
     fila[0] = std::to_string(++k);
-    for (std::size_t i = 1; i + 1 < kNumColumnasDelPago; ++i) fila[i] = Atributo(p, kColumnasDelPago[i]);
+    for (std::size_t i = 1; i + 1 < kColumnasDelPago; ++i) fila[i] = Atributo(p, kColumnasPagos[i]);
     fila[2] = DescripcionCatalogo(catalogo, "FormaPago", Atributo(p, "FormaDePagoP"));
-    if (!documentos.empty()) fila[kNumColumnasDelPago - 1] = std::to_string(documentos.size());
+    if (!documentos.empty()) fila[kColumnasDelPago - 1] = std::to_string(documentos.size());
     filas.push_back(std::move(fila));
 
     int j = 0;
     for (const xml::TXMLNode& d : documentos) {
       std::vector<std::string> doc(kNumColumnasPagos);
-      const std::size_t b = kNumColumnasDelPago;
+      const std::size_t b = kColumnasDelPago;
       doc[b] = std::to_string(++j);
-      for (std::size_t i = 1; i < kNumColumnasDelDocumento; ++i) doc[b + i] = Atributo(d, kColumnasDelDocumento[i]);
+      for (std::size_t i = 1; i < kColumnasDelDocumento; ++i) doc[b + i] = Atributo(d, kColumnasPagos[b + i]);
       doc[b + 7] = DescripcionCatalogo(catalogo, "MetodoPago", Atributo(d, "MetodoDePagoDR"));
       doc[kNumColumnasPagos - 2] = SinSaltosAlPrincipio(ImpuestosDelDocumento20(catalogo, d));
       filas.push_back(std::move(doc));
@@ -481,20 +471,13 @@ std::vector<std::vector<std::string>> FilasDePagos(const xml::TXMLNode& pagos, c
   return filas;
 }
 
-std::vector<report::Column> ColumnasComplementos() {
-  std::vector<report::Column> c = {Texto("Seccion", 50),   Texto("Subseccion", 50), Texto("Etiqueta1", 30),
-                                   Texto("Valor1", 50),    Texto("Etiqueta2", 30),  Texto("Valor2", 50),
-                                   Texto("Etiqueta3", 30), Texto("Valor3", 50),     Texto("Ancho", 1),
-                                   Texto("Encabezado", 1), Texto("Tabla4", 1),      Texto("Tabla8", 1)};
-  for (std::size_t i = 1; i <= kColumnasDeTabla; ++i) c.push_back(Texto(("C" + std::to_string(i)).c_str(), 30));
-  return c;
-}
+std::vector<report::Column> ColumnasComplementos() { return Columnas(kColumnasComplementos); }
 
 std::vector<std::vector<std::string>> FilasDeSecciones(const std::vector<FilaDeSeccion>& secciones) {
   std::vector<std::vector<std::string>> filas;
   filas.reserve(secciones.size());
   for (const FilaDeSeccion& f : secciones) {
-    std::vector<std::string> fila(12 + kColumnasDeTabla);
+    std::vector<std::string> fila(std::size(kColumnasComplementos));
     fila[0] = f.Seccion;
     fila[1] = f.Subseccion;
     for (std::size_t i = 0; i < f.Campos.size() && i < 3; ++i) {

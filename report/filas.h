@@ -178,11 +178,23 @@ class FilasPreparadas final : public report::RowSource {
 };
 
 // ImpuestosConn: one row per tax line, as the numbered tax parameters give them.
+inline constexpr std::string_view kColumnasImpuestos[] = {"Impuesto", "Tasa", "Importe"};
 std::vector<report::Column> ColumnasImpuestos();
 
 // PagosConn: every Pago of a payments complement (1.0 or 2.0), in order, each followed by
 // its related documents and then its taxes.  A row is one of three kinds, told by which of
-// "Pago", "Documento" or "ImpuestosPago" is not empty.  Amounts are as written.
+// "Pago", "Documento" or "ImpuestosPago" is not empty.  Amounts are as written.  The
+// payment's columns come first ("Pago" … "Documentos"), then the document's ("Documento" …
+// "ObjetoImpDR"), then the two memos.
+inline constexpr std::size_t kColumnasDelPago = 17;
+inline constexpr std::size_t kColumnasDelDocumento = 13;
+inline constexpr std::string_view kColumnasPagos[] = {
+    "Pago", "FechaPago", "FormaDePagoP", "MonedaP", "TipoCambioP", "Monto", "NumOperacion", "RfcEmisorCtaOrd",
+    "NomBancoOrdExt", "CtaOrdenante", "RfcEmisorCtaBen", "CtaBeneficiario", "TipoCadPago", "CertPago", "CadPago",
+    "SelloPago", "Documentos",
+    "Documento", "IdDocumento", "Serie", "Folio", "MonedaDR", "EquivalenciaDR", "TipoCambioDR", "MetodoDePagoDR",
+    "NumParcialidad", "ImpSaldoAnt", "ImpPagado", "ImpSaldoInsoluto", "ObjetoImpDR",
+    "ImpuestosDR", "ImpuestosPago"};
 std::vector<report::Column> ColumnasPagos();
 std::vector<std::vector<std::string>> FilasDePagos(const xml::TXMLNode& pagos, const Catalogo& catalogo);
 
@@ -191,6 +203,9 @@ std::vector<std::vector<std::string>> FilasDePagos(const xml::TXMLNode& pagos, c
 // ("Subseccion"), up to three fields ("Etiqueta1"/"Valor1"… ; "Ancho" when one field takes
 // the row), or a table row ("C1"…"C8"; "Encabezado" for column titles; "Tabla4" when the
 // table has four columns or fewer, "Tabla8" otherwise).
+inline constexpr std::string_view kColumnasComplementos[] = {
+    "Seccion", "Subseccion", "Etiqueta1", "Valor1", "Etiqueta2", "Valor2", "Etiqueta3", "Valor3", "Ancho",
+    "Encabezado", "Tabla4", "Tabla8", "C1", "C2", "C3", "C4", "C5", "C6", "C7", "C8"};
 std::vector<report::Column> ColumnasComplementos();
 std::vector<std::vector<std::string>> FilasDeSecciones(const std::vector<FilaDeSeccion>& secciones);
 

@@ -47,7 +47,7 @@ class Instalacion : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
 
-  // Converts the test invoice with the program at `programa`, from a folder of its own,
+  // Converts the stamped example invoice with the program at `programa`, from a folder of its own,
   // and checks the PDF; the installed CondicionesDeVenta.txt shows it used its own files.
   void ConvierteCon(const fs::path& programa, const fs::path& datos) {
     std::ofstream(datos / "CondicionesDeVenta.txt") << "Pago de contado, instalado\n";
@@ -55,7 +55,7 @@ class Instalacion : public ::testing::Test {
     std::string salida;
     const int codigo = Corre("cd " + ShellQuote((dir / "trabajo").string()) + " && TEZMORA_NO_PREVIEW=1 " +
                                  ShellQuote(programa.string()) + " xml=" +
-                                 ShellQuote(TEZMORA_TEST_DATA "/app/cfdi40.xml") + " destino=file pdf=a.pdf",
+                                 ShellQuote(TEZMORA_SOURCE_DIR "/examples/factura40.xml") + " destino=file pdf=a.pdf",
                              salida, dir / "corrida.log");
     EXPECT_EQ(codigo, 0) << salida;
     EXPECT_EQ(salida, "tezmora: wrote " + pdf.string() + "\n");
