@@ -356,7 +356,8 @@ std::vector<Finding> checkTemplate(const Template& t, const std::vector<const Co
     if (!reached) {
       std::vector<std::string> sources;
       for (const ContratoDePlantilla* c : contracts)
-        for (const FuenteDeFilas& f : c->fuentes) sources.emplace_back(f.conexion);
+        for (const FuenteDeFilas& f : c->fuentes)
+          if (std::find(sources.begin(), sources.end(), f.conexion) == sources.end()) sources.emplace_back(f.conexion);
       error(dv.line, "the data view \"" + dv.name + "\" connects to \"" + joined(dv.connections) +
                          "\", which is no row source of the program (they are " + joined(sources) + ")");
     }

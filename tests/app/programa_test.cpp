@@ -210,16 +210,21 @@ TEST_F(Programa, FallbacksWarnAndStillProduceTheOutput) {
     std::vector<std::string> args;
     std::string err;
   };
+  // The test invoice has no stamp, which is said as well.
+  const std::string sinTimbre =
+      "tezmora: warning: the document has no stamp (tfd:TimbreFiscalDigital); printed without UUID, QR code or "
+      "stamp original string\n";
   const Caso casos[] = {
       {{"reporte=" + plantilla},
-       "tezmora: warning: " + plantilla + ":6: {Totl} is not a parameter the program provides nor "
+       sinTimbre + "tezmora: warning: " + plantilla + ":6: {Totl} is not a parameter the program provides nor "
        "one this document sets; it prints blank (did you mean {Total}?)\n"
        "tezmora: warning: " + plantilla + ":7: if=\"Nota\" is not a parameter the program provides "
        "nor one this document sets; the element never shows\n"},
       {{"xlm=otro.xml"},
        "tezmora: warning: argument \"xlm=otro.xml\" ignored: it has none of the keys xml=, pdf=, reporte=, "
-       "logo=, destino=, copias=\n"},
-      {{"copias=3"}, "tezmora: warning: copias=\"3\" ignored: copies are printed only with destino=printer\n"},
+       "logo=, destino=, copias=\n" + sinTimbre},
+      {{"copias=3"},
+       "tezmora: warning: copias=\"3\" ignored: copies are printed only with destino=printer\n" + sinTimbre},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -243,6 +248,8 @@ TEST_F(Programa, PreviewWithoutADisplayFailsAtOnce) {
   EXPECT_EQ(s.codigo, 1);
   EXPECT_EQ(s.err, "tezmora: warning: no destino= given: showing the preview; pdf=\"" + pdf +
                        "\" is not written (destino=file writes it)\n"
+                       "tezmora: warning: the document has no stamp (tfd:TimbreFiscalDigital); printed without "
+                       "UUID, QR code or stamp original string\n"
                        "tezmora: " + kDatos + "cfdi40.xml: there is no display to show the preview on "
                        "(destino=file writes a PDF instead)\n");
   EXPECT_EQ(s.out, "");
@@ -257,7 +264,9 @@ TEST_F(Programa, VersionSpellingsTheTextualLookMisses) {
     fs::remove(pdf);
     const Salida s = Corre({"xml=" + kDatos + xml, "destino=file", "pdf=" + pdf});
     EXPECT_EQ(s.codigo, 0) << s.err;
-    EXPECT_EQ(s.err, "");
+    // Nothing but the fixture's missing stamp is worth a word.
+    EXPECT_EQ(s.err, "tezmora: warning: the document has no stamp (tfd:TimbreFiscalDigital); printed without "
+                     "UUID, QR code or stamp original string\n");
     EXPECT_EQ(Lee(pdf).substr(0, 5), "%PDF-");
   }
 }

@@ -70,14 +70,14 @@ TEST(TemplateCheck, ABrokenTemplateAndACleanOne) {
               ::testing::ElementsAre(
                   "3: error: the data view \"Deducciones\" connects to \"nomDeduccionesConn40\", which is no row "
                   "source of the program (they are cfdRvDatasetConn40, nomPercepcionesConn40, nomDeducionesConn40, "
-                  "nomIncapacidadesConn40, nomOtrosPagosConn40, RDPConn20, cfdRvDatasetConn33, nomPercepcionesConn33, "
+                  "nomIncapacidadesConn40, nomOtrosPagosConn40, RDPConn20, ImpuestosConn, PagosConn, ComplementosConn, cfdRvDatasetConn33, nomPercepcionesConn33, "
                   "nomDeducionesConn33, nomIncapacidadesConn33, nomOtrosPagosConn33, RDPConn, cfdRvDatasetConn, "
                   "nomPercepcionesConn, nomDeducionesConn, nomIncapacidadesConn, nomOtrosPagosConn)",
                   "5: error: \"QRCode\" is a <text>, but the program sets a picture on Report2.MainPage.QRCode: "
                   "the run stops with an \"Invalid type\" error",
                   "6: error: {col:ValorUnitari} is not a column of the rows of data view \"DataView1\" "
                   "(ClaveProdServ, NoIdentificacion, Cantidad, ClaveUnidad, Unidad, Descripcion, ValorUnitario, "
-                  "Importe, Descuento, ObjetoImp, cantidad, unidad, noIdentificacion, descripcion, valorunitario, "
+                  "Importe, Descuento, ObjetoImp, Detalle, cantidad, unidad, noIdentificacion, descripcion, valorunitario, "
                   "importe); it prints blank (did you mean {ValorUnitario}?)"));
 
   // The same names for one generation, with what the document's run set: a name of the
