@@ -7,6 +7,7 @@
 namespace tz {
 
 using reporte::Atributo;
+using reporte::Entero;
 using reporte::Hijo;
 using reporte::Hijos;
 
@@ -16,12 +17,6 @@ constexpr const char* kCRLF = "\r\n";
 
 std::string Moneda(const xml::TXMLNode& n, std::string_view name) {
   return FormatoMonedaTexto(Atributo(n, name));
-}
-
-// An integer attribute the printout writes as a number: a missing, empty or non-numeric
-// value cannot be printed as one and ends the run, naming the attribute and element.
-int Entero(const xml::TXMLNode& n, std::string_view name) {
-  return xml::ParseIntAttr(Atributo(n, name), name, n.NodeName());
 }
 
 // The values of one Pago as parameters; both payment generations name them alike.
