@@ -35,16 +35,6 @@ void ParametrosDelPago(report::Engine& engine, const xml::TXMLNode& pago, const 
   }
 }
 
-}  // namespace
-
-void FilaDeImpuesto(report::Engine& engine, int n, const std::string& impuesto, const std::string& tasa,
-                    const std::string& importe) {
-  const std::string k = std::to_string(n);
-  engine.setParam("Impuesto" + k, impuesto);
-  engine.setParam("Tasa" + k, tasa);
-  engine.setParam("Importe" + k, importe);
-}
-
 void ResumenPSGECFD(const xml::TXMLNode& p, std::string& T) {
   // This block starts the text afresh: it is the first of the summary.
   T = "\r\n\r\n[COMPLEMENTO PSGECFD]\r\nNombre : " + Atributo(p, "nombre") + "\t\t" + "RFC: " +
@@ -53,6 +43,8 @@ void ResumenPSGECFD(const xml::TXMLNode& p, std::string& T) {
       std::to_string(Entero(p, "noAutorizacion"));
 }
 
+// Local taxes: one tax row per retention, then per transfer, numbered from
+// `siguienteFila`; returns the number of the next free row.
 int ImpuestosLocales(report::Engine& engine, const xml::TXMLNode& il, int siguienteFila, std::string& T) {
   T.append("\r\n\r\n[COMPLEMENTO IMPUESTOS LOCALES V").append(Atributo(il, "version")).append("]");
   int n = siguienteFila;
@@ -98,6 +90,26 @@ void ResumenLeyendasFiscales(const xml::TXMLNode& l, std::string& T) {
     T.append("   Norma : ").append(Atributo(y, "norma"));
     T.append(kCRLF).append("Leyenda : ").append(Atributo(y, "textoLeyenda"));
   }
+}
+
+}  // namespace
+
+int ResumenDeComplementos(report::Engine& engine, const ComplementosComunes& comp, int siguienteFila, std::string& T) {
+  int fila = siguienteFila;
+  if (comp.PSGECFD) ResumenPSGECFD(comp.PSGECFD, T);
+  if (comp.ImpLocal) fila = ImpuestosLocales(engine, comp.ImpLocal, fila, T);
+  if (comp.Donatarias) ResumenDonatarias(comp.Donatarias, T);
+  if (comp.Divisas) ResumenDivisas(comp.Divisas, T);
+  if (comp.LeyendasFiscales) ResumenLeyendasFiscales(comp.LeyendasFiscales, T);
+  return fila;
+}
+
+void FilaDeImpuesto(report::Engine& engine, int n, const std::string& impuesto, const std::string& tasa,
+                    const std::string& importe) {
+  const std::string k = std::to_string(n);
+  engine.setParam("Impuesto" + k, impuesto);
+  engine.setParam("Tasa" + k, tasa);
+  engine.setParam("Importe" + k, importe);
 }
 
 void ResumenVehiculoUsado(const xml::TXMLNode& v, std::string& T) {

@@ -58,6 +58,35 @@ void ImpuestosDelConcepto(const xml::TXMLNode& grupo, std::string_view elemento,
   }
 }
 
+// The lines of a concept complement (ComplementoConcepto), which every generation prints
+// alike: its first child only.  The third-party complement is listed when `terceros`.
+void LineasComplementoConcepto(const xml::TXMLNode& complemento, bool terceros, Requeridos& req, std::string& d) {
+  const xml::TXMLNode f = reporte::PrimerElemento(complemento);
+  const std::string_view nf = f ? std::string_view(f.dom().name()) : std::string_view();
+  if (Contiene(nf, "iedu:instEducativas")) {
+    d.append(kCRLF).append("Complemento Instituciones Educativas Privadas V").append(req(f, "version"));
+    d.append(kCRLF).append("Alumno : ").append(req(f, "nombreAlumno"));
+    d.append(kCRLF).append("CURP : ").append(req(f, "CURP"));
+    d.append(kCRLF).append("Nivel Educativo : ").append(req(f, "nivelEducativo"));
+    d.append(kCRLF).append("Autorizacion RVOE : ").append(req(f, "autRVOE"));
+    d.append(kCRLF).append("RFC : ").append(req(f, "rfcPago"));
+  }
+  if (terceros && Contiene(nf, "terceros:PorCuentadeTerceros")) {
+    d.append(kCRLF).append("Complemento Por Cuenta de Terceros V").append(req(f, "version"));
+    d.append(kCRLF).append("RFC : ").append(req(f, "rfc"));
+    d.append(kCRLF).append("Nombre : ").append(req(f, "nombre"));
+  }
+  if (Contiene(nf, "ventavehiculos:VentaVehiculos")) {
+    d.append(kCRLF).append("Complemento Venta Vehiculos V").append(req(f, "version"));
+    d.append(kCRLF).append("Clave Vehicular : ").append(req(f, "ClaveVehicular"));
+    d.append(kCRLF).append("NIV : ").append(req(f, "Niv"));
+  }
+}
+
+std::vector<xml::TXMLNode> ConceptosDe(const xml::TXMLNode& comprobante) {
+  return Hijos(Hijo(comprobante, "Conceptos"), "Concepto");
+}
+
 }  // namespace
 
 std::string DescripcionConcepto(const xml::TXMLNode& concepto, const Catalogo& catalogo,
@@ -104,27 +133,37 @@ std::string DescripcionConcepto(const xml::TXMLNode& concepto, const Catalogo& c
       d.append(kCRLF).append("Domicilio Fiscal : ").append(req(hijo, "DomicilioFiscalACuentaTerceros"));
     }
     if (Contiene(nombre, "ComplementoConcepto")) {
-      const xml::TXMLNode f = reporte::PrimerElemento(hijo);
-      const std::string_view nf = f ? std::string_view(f.dom().name()) : std::string_view();
-      if (Contiene(nf, "iedu:instEducativas")) {
-        d.append(kCRLF).append("Complemento Instituciones Educativas Privadas V").append(req(f, "version"));
-        d.append(kCRLF).append("Alumno : ").append(req(f, "nombreAlumno"));
-        d.append(kCRLF).append("CURP : ").append(req(f, "CURP"));
-        d.append(kCRLF).append("Nivel Educativo : ").append(req(f, "nivelEducativo"));
-        d.append(kCRLF).append("Autorizacion RVOE : ").append(req(f, "autRVOE"));
-        d.append(kCRLF).append("RFC : ").append(req(f, "rfcPago"));
-      }
-      if (reglas.PorCuentaDeTerceros && Contiene(nf, "terceros:PorCuentadeTerceros")) {
-        d.append(kCRLF).append("Complemento Por Cuenta de Terceros V").append(req(f, "version"));
-        d.append(kCRLF).append("RFC : ").append(req(f, "rfc"));
-        d.append(kCRLF).append("Nombre : ").append(req(f, "nombre"));
-      }
-      if (Contiene(nf, "ventavehiculos:VentaVehiculos")) {
-        d.append(kCRLF).append("Complemento Venta Vehiculos V").append(req(f, "version"));
-        d.append(kCRLF).append("Clave Vehicular : ").append(req(f, "ClaveVehicular"));
-        d.append(kCRLF).append("NIV : ").append(req(f, "Niv"));
+      LineasComplementoConcepto(hijo, reglas.PorCuentaDeTerceros, req, d);
+    }
+  }
+  if (req.falta()) return "null error";
+  return d;
+}
+
+std::string DescripcionConceptoCFD(const xml::TXMLNode& concepto) {
+  std::string d = Atributo(concepto, "descripcion");
+  if (d.empty()) return d;
+  Requeridos req;
+  bool partes = false;
+  for (pugi::xml_node c = concepto.dom().first_child(); c; c = c.next_sibling()) {
+    if (c.type() != pugi::node_element) continue;
+    const xml::TXMLNode hijo(c, concepto.document());
+    const std::string_view nombre = c.name();
+    if (Contiene(nombre, "InformacionAduanera")) {
+      d.append(kCRLF).append("Aduana: ").append(Atributo(hijo, "aduana"));
+      d.append(" Numero: ").append(Atributo(hijo, "numero"));
+      d.append(" Fecha: ").append(Atributo(hijo, "fecha"));
+    }
+    if (Contiene(nombre, "CuentaPredial")) d.append(kCRLF).append("Predial Numero: ").append(Atributo(hijo, "numero"));
+    if (Contiene(nombre, "Parte")) {
+      if (!partes) d.append(kCRLF).append("Cantidad | Unidad | NumID | Descr | P.U. | Importe");
+      partes = true;
+      d.append(kCRLF).append(Atributo(hijo, "cantidad"));
+      for (const char* a : {"unidad", "noIdentificacion", "descripcion", "valorUnitario", "importe"}) {
+        d.append(" | ").append(Atributo(hijo, a));
       }
     }
+    if (Contiene(nombre, "ComplementoConcepto")) LineasComplementoConcepto(hijo, false, req, d);
   }
   if (req.falta()) return "null error";
   return d;
@@ -163,9 +202,7 @@ xml::TXMLNode FilasDeElementos::Elemento(int index) {
 
 // Concepts --------------------------------------------------------------------------------
 
-std::vector<xml::TXMLNode> FilasConceptos::Elementos() const {
-  return Hijos(Hijo(documento_.Comprobante, "Conceptos"), "Concepto");
-}
+std::vector<xml::TXMLNode> FilasConceptos::Elementos() const { return ConceptosDe(documento_.Comprobante); }
 
 std::vector<report::Column> FilasConceptos::columns() {
   std::vector<report::Column> c = {
@@ -188,6 +225,23 @@ void FilasConceptos::row(int index, report::RowWriter& out) {
   out.writeString(Atributo(c, "Importe"));
   out.writeString(Atributo(c, "Descuento"));
   if (reglas_.ColumnaObjetoImp) out.writeString(Atributo(c, "ObjetoImp"));
+}
+
+std::vector<xml::TXMLNode> FilasConceptosCFD::Elementos() const { return ConceptosDe(documento_.Comprobante); }
+
+std::vector<report::Column> FilasConceptosCFD::columns() {
+  return {Texto("cantidad", 16),      Texto("unidad", 16),        Texto("noIdentificacion", 21),
+          MemoCol("descripcion", 1), Texto("valorunitario", 16), Texto("importe", 16)};
+}
+
+void FilasConceptosCFD::row(int index, report::RowWriter& out) {
+  const xml::TXMLNode c = Elemento(index);
+  out.writeString(Atributo(c, "cantidad"));
+  out.writeString(Atributo(c, "unidad"));
+  out.writeString(Atributo(c, "noIdentificacion"));
+  out.writeMemo(c ? MemoDeDescripcion(DescripcionConceptoCFD(c)) : std::u16string());
+  out.writeString(Atributo(c, "valorUnitario"));
+  out.writeString(Atributo(c, "importe"));
 }
 
 // Payroll ---------------------------------------------------------------------------------

@@ -1,6 +1,8 @@
 #pragma once
-// The repeating parts of a CFDI 3.3 or 4.0 printout: concept lines, payroll perceptions,
-// deductions, disabilities and other payments, and the documents a payment settles.
+// The repeating parts of a printout: concept lines, payroll perceptions, deductions,
+// disabilities and other payments, and the documents a payment settles.  The concept rows
+// are a generation's own (FilasConceptos for CFDI 3.3 and 4.0, FilasConceptosCFD for
+// 2.0-3.2); the payroll rows serve every generation.
 // Each row source is registered with the engine under its connection name (the
 // generation's, report/generacion.h), which is what the templates' data views refer to.
 // All values are texts.
@@ -33,6 +35,12 @@ struct DocumentoEnImpresion {
 // when one of the attributes that text needs by name is missing.
 std::string DescripcionConcepto(const xml::TXMLNode& concepto, const Catalogo& catalogo,
                                 const ReglasConcepto& reglas);
+
+// The "descripcion" column of a 2.0-3.2 concept before the line-break replacements: the
+// description followed by the concept's customs data, property account, parts and concept
+// complement; empty when the description is; "null error" when the concept complement
+// lacks an attribute its text needs.
+std::string DescripcionConceptoCFD(const xml::TXMLNode& concepto);
 
 // "--" and the two characters backslash-n become a line feed, backslash-t a tab, with no
 // regard to letter case; then cut to kLimiteMemo UTF-16 code units.
@@ -76,6 +84,18 @@ class FilasConceptos final : public FilasDeElementos {
 
  private:
   const ReglasConcepto& reglas_;
+};
+
+// The concept rows of a CFD/CFDI 2.0-3.2: the Concepto items of Conceptos, columns named
+// after the schema's lower-case attributes ("valorunitario" all in lower case).
+class FilasConceptosCFD final : public FilasDeElementos {
+ public:
+  using FilasDeElementos::FilasDeElementos;
+  std::vector<report::Column> columns() override;
+  void row(int index, report::RowWriter& out) override;
+
+ protected:
+  std::vector<xml::TXMLNode> Elementos() const override;
 };
 
 // The Percepcion items of the payroll's Percepciones.

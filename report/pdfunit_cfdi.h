@@ -20,11 +20,16 @@
 
 #include "binding/cartaporte30.h"
 #include "binding/xml_node.h"
+#include "report/complementos.h"
 #include "report/engine.h"
 #include "report/filas.h"
 #include "report/generacion.h"
 
 namespace tz {
+
+namespace reporte {
+class CorridaDeReporte;
+}
 
 class Catalogo;
 class MensajesAlUsuario;
@@ -33,15 +38,10 @@ class TCFD33;
 class TCFD40;
 class TCodigoDeBarras;
 
-// What the printout reads of the document's complements.  Each is asked once per run:
-// asking again reloads a complement object, which would drop the payroll summary rows
-// added to it.  Null nodes: the document does not carry the complement.
-struct ComplementosCFDI {
-  xml::TXMLNode Timbre, PSGECFD, ImpLocal, Donatarias, Divisas, LeyendasFiscales, VehiculoUsado, Nomina,
-      Pagos;
+// What the printout reads of the document's complements (see ComplementosComunes).
+struct ComplementosCFDI : ComplementosComunes {
+  xml::TXMLNode VehiculoUsado, Pagos;
   cartaporte30::TXMLCartaPorte CartaPorte;
-  bool Detallista = false;
-  bool Addenda = false;
   std::string CadenaOriginalTFD;
 };
 
@@ -68,10 +68,9 @@ class TPDFUnitCFDI {
 
  private:
   void OlvidaDocumento();
-  void Imagenes(const ComplementosCFDI& comp, const std::string& texto, const std::string& RepFName,
+  void Imagenes(reporte::CorridaDeReporte& corrida, const ComplementosCFDI& comp, const std::string& texto,
                 const std::string& LogoFName);
-  void PaginaExtra(const ComplementosCFDI& comp, const std::string& texto, const std::string& RepFName,
-                   const std::string& principal);
+  void PaginaExtra(reporte::CorridaDeReporte& corrida, const ComplementosCFDI& comp, const std::string& texto);
   void ParametrosEncabezado();
   int ParametrosImpuestos();
   void ParametrosTimbre(const xml::TXMLNode& timbre);
