@@ -335,6 +335,33 @@ void FilasOtrosPagos::row(int index, report::RowWriter& out) {
   out.writeString(Atributo(o, "Importe"));
 }
 
+FilasDeNomina::FilasDeNomina(const DocumentoEnImpresion& documento, const Catalogo& catalogo, report::Engine& engine,
+                             const Nombres& nombres)
+    : engine_(engine),
+      nombres_(nombres),
+      percepciones_(documento, catalogo),
+      deducciones_(documento, catalogo),
+      incapacidades_(documento, catalogo),
+      otrosPagos_(documento, catalogo) {
+  engine_.registerRowSource(std::string(nombres_.Percepciones), &percepciones_);
+  engine_.registerRowSource(std::string(nombres_.Deducciones), &deducciones_);
+  engine_.registerRowSource(std::string(nombres_.Incapacidades), &incapacidades_);
+  engine_.registerRowSource(std::string(nombres_.OtrosPagos), &otrosPagos_);
+}
+
+FilasDeNomina::~FilasDeNomina() {
+  for (std::string_view n : {nombres_.Percepciones, nombres_.Deducciones, nombres_.Incapacidades, nombres_.OtrosPagos}) {
+    engine_.registerRowSource(std::string(n), nullptr);
+  }
+}
+
+void FilasDeNomina::Olvida() {
+  percepciones_.Olvida();
+  deducciones_.Olvida();
+  incapacidades_.Olvida();
+  otrosPagos_.Olvida();
+}
+
 // Payments --------------------------------------------------------------------------------
 
 std::vector<xml::TXMLNode> FilasPagos20::Elementos() const {

@@ -142,6 +142,30 @@ class FilasOtrosPagos final : public FilasDeElementos {
   std::vector<xml::TXMLNode> Elementos() const override;
 };
 
+// The four payroll row sources, which every generation shares, registered with `engine`
+// under the generation's connection names for as long as the object lives.
+class FilasDeNomina {
+ public:
+  struct Nombres {
+    std::string_view Percepciones, Deducciones, Incapacidades, OtrosPagos;
+  };
+  FilasDeNomina(const DocumentoEnImpresion& documento, const Catalogo& catalogo, report::Engine& engine,
+                const Nombres& nombres);
+  ~FilasDeNomina();
+  FilasDeNomina(const FilasDeNomina&) = delete;
+  FilasDeNomina& operator=(const FilasDeNomina&) = delete;
+  // Drops the rows taken at the last open.
+  void Olvida();
+
+ private:
+  report::Engine& engine_;
+  Nombres nombres_;
+  FilasPercepciones percepciones_;
+  FilasDeducciones deducciones_;
+  FilasIncapacidades incapacidades_;
+  FilasOtrosPagos otrosPagos_;
+};
+
 // The DoctoRelacionado items of the first Pago (none without a Pago).  Pagos 2.0: amounts
 // as money, the document's taxes in a memo.
 class FilasPagos20 final : public FilasDeElementos {

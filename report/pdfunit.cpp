@@ -1,6 +1,7 @@
 #include "report/pdfunit.h"
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "addenda/generica.h"
@@ -26,10 +27,8 @@ using reporte::Hijos;
 
 namespace {
 
-constexpr const char* kConexionPercepciones = "nomPercepcionesConn";
-constexpr const char* kConexionDeducciones = "nomDeducionesConn";
-constexpr const char* kConexionIncapacidades = "nomIncapacidadesConn";
-constexpr const char* kConexionOtrosPagos = "nomOtrosPagosConn";
+constexpr FilasDeNomina::Nombres kConexionesNomina = {"nomPercepcionesConn", "nomDeducionesConn",
+                                                     "nomIncapacidadesConn", "nomOtrosPagosConn"};
 
 // The attributes of an address and the parameter suffix each is printed under.
 constexpr std::pair<const char*, const char*> kDomicilio[] = {
@@ -67,30 +66,16 @@ TPDFUnit::TPDFUnit(report::Engine& engine, const Catalogo& catalogo, TCodigoDeBa
       addendaGenerica_(addendaGenerica),
       mensajes_(mensajes),
       conceptos_(impresion_, catalogo),
-      percepciones_(impresion_, catalogo),
-      deducciones_(impresion_, catalogo),
-      incapacidades_(impresion_, catalogo),
-      otrosPagos_(impresion_, catalogo) {
+      nomina_(impresion_, catalogo, engine, kConexionesNomina) {
   engine_.registerRowSource(kConexionConceptosCFD, &conceptos_);
-  engine_.registerRowSource(kConexionPercepciones, &percepciones_);
-  engine_.registerRowSource(kConexionDeducciones, &deducciones_);
-  engine_.registerRowSource(kConexionIncapacidades, &incapacidades_);
-  engine_.registerRowSource(kConexionOtrosPagos, &otrosPagos_);
 }
 
-TPDFUnit::~TPDFUnit() {
-  for (const char* n : {kConexionConceptosCFD, kConexionPercepciones, kConexionDeducciones, kConexionIncapacidades,
-                        kConexionOtrosPagos}) {
-    engine_.registerRowSource(n, nullptr);
-  }
-}
+TPDFUnit::~TPDFUnit() { engine_.registerRowSource(kConexionConceptosCFD, nullptr); }
 
 void TPDFUnit::OlvidaDocumento() {
   impresion_ = {};
-  for (FilasDeElementos* f : std::initializer_list<FilasDeElementos*>{&conceptos_, &percepciones_, &deducciones_,
-                                                                       &incapacidades_, &otrosPagos_}) {
-    f->Olvida();
-  }
+  conceptos_.Olvida();
+  nomina_.Olvida();
 }
 
 void TPDFUnit::ExportaPDF(TCFD& CFD, const std::string& PDFFName_or_PrinterName, const std::string& RepFName,
@@ -158,12 +143,15 @@ void TPDFUnit::ExportaPDF(TCFD& CFD, const std::string& PDFFName_or_PrinterName,
   engine_.setParam("Complemento", TextoComplemento(T));
 
   // The generic addenda, wherever in the Comprobante it is.  Its data may replace any
-  // parameter set so far, but not the two set after.
-  if (XMLDocCopy.XMLContains({"generica:Addenda"})) {
+  // parameter set so far, but not the two set after.  An element of its name in another
+  // namespace is refused, naming the problem; the name in a text is no addenda.
+  if (const std::optional<std::string> generica = BuscaAddendaGenerica(CFDCopy)) {
+    reporte::PublicaAddendaGenerica(engine_, addendaGenerica_, *generica);
+  } else if (XMLDocCopy.XMLContains({"<generica:Addenda"})) {
     const std::string copia = CFDCopy.XML();
-    const std::string escrita =
-        "<generica:Addenda" + TextoEntre("<generica:Addenda", "</generica:Addenda>", copia) + "</generica:Addenda>";
-    reporte::PublicaAddendaGenerica(engine_, addendaGenerica_, BuscaAddendaGenerica(CFDCopy).value_or(escrita));
+    reporte::PublicaAddendaGenerica(
+        engine_, addendaGenerica_,
+        "<generica:Addenda" + TextoEntre("<generica:Addenda", "</generica:Addenda>", copia) + "</generica:Addenda>");
   }
 
   engine_.setParam("CadOriginal", comp.Cadena);

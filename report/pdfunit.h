@@ -77,10 +77,7 @@ class TPDFUnit {
   DocumentoEnImpresion impresion_;
 
   FilasConceptosCFD conceptos_;
-  FilasPercepciones percepciones_;
-  FilasDeducciones deducciones_;
-  FilasIncapacidades incapacidades_;
-  FilasOtrosPagos otrosPagos_;
+  FilasDeNomina nomina_;
 };
 
 }  // namespace tz

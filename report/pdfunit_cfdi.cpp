@@ -55,10 +55,9 @@ TPDFUnitCFDI::TPDFUnitCFDI(const GeneracionCFDI& generacion, report::Engine& eng
       addendaGenerica_(addendaGenerica),
       mensajes_(mensajes),
       conceptos_(impresion_, catalogo, generacion.Concepto),
-      percepciones_(impresion_, catalogo),
-      deducciones_(impresion_, catalogo),
-      incapacidades_(impresion_, catalogo),
-      otrosPagos_(impresion_, catalogo) {
+      nomina_(impresion_, catalogo, engine,
+              {generacion.Conexiones.Percepciones, generacion.Conexiones.Deducciones,
+               generacion.Conexiones.Incapacidades, generacion.Conexiones.OtrosPagos}) {
   if (g_.Pagos == PagosCFDI::V20) {
     pagos_ = std::make_unique<FilasPagos20>(impresion_, catalogo);
   } else {
@@ -66,18 +65,12 @@ TPDFUnitCFDI::TPDFUnitCFDI(const GeneracionCFDI& generacion, report::Engine& eng
   }
   const ConexionesCFDI& c = g_.Conexiones;
   engine_.registerRowSource(std::string(c.Conceptos), &conceptos_);
-  engine_.registerRowSource(std::string(c.Percepciones), &percepciones_);
-  engine_.registerRowSource(std::string(c.Deducciones), &deducciones_);
-  engine_.registerRowSource(std::string(c.Incapacidades), &incapacidades_);
-  engine_.registerRowSource(std::string(c.OtrosPagos), &otrosPagos_);
   engine_.registerRowSource(std::string(c.Pagos), pagos_.get());
 }
 
 TPDFUnitCFDI::~TPDFUnitCFDI() {
-  const ConexionesCFDI& c = g_.Conexiones;
-  for (std::string_view n : {c.Conceptos, c.Percepciones, c.Deducciones, c.Incapacidades, c.OtrosPagos, c.Pagos}) {
-    engine_.registerRowSource(std::string(n), nullptr);
-  }
+  engine_.registerRowSource(std::string(g_.Conexiones.Conceptos), nullptr);
+  engine_.registerRowSource(std::string(g_.Conexiones.Pagos), nullptr);
 }
 
 void TPDFUnitCFDI::ExportaPDF(const xml::TXMLNode& comprobante,
@@ -172,10 +165,9 @@ void TPDFUnitCFDI::PaginaExtra(reporte::CorridaDeReporte& corrida, const Complem
 
 void TPDFUnitCFDI::OlvidaDocumento() {
   impresion_ = {};
-  for (FilasDeElementos* f : std::initializer_list<FilasDeElementos*>{
-           &conceptos_, &percepciones_, &deducciones_, &incapacidades_, &otrosPagos_, pagos_.get()}) {
-    f->Olvida();
-  }
+  conceptos_.Olvida();
+  nomina_.Olvida();
+  pagos_->Olvida();
 }
 
 void TPDFUnitCFDI::ParametrosEncabezado() {

@@ -91,10 +91,7 @@ class TPDFUnitCFDI {
   DocumentoEnImpresion impresion_;
 
   FilasConceptos conceptos_;
-  FilasPercepciones percepciones_;
-  FilasDeducciones deducciones_;
-  FilasIncapacidades incapacidades_;
-  FilasOtrosPagos otrosPagos_;
+  FilasDeNomina nomina_;
   std::unique_ptr<FilasDeElementos> pagos_;
 };
 

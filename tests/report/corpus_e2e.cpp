@@ -189,8 +189,11 @@ class ImpresionDe : public ::testing::Test {
   MensajesGrabados mensajes;
   Unidad unidad{motor, catalogo, qr, addenda, mensajes};
 
-  // Every document of the corpus of this generation: printed and checked.  Returns how many.
-  int ImprimeCorpus() {
+  // Every document of the corpus that loads into this generation's class (`que` names it):
+  // printed and checked; at least one.  Skipped without the corpus or pdftotext.
+  void ImprimeCorpus(const char* que) {
+    if (CarpetaCorpus().empty()) GTEST_SKIP() << "no corpus";
+    if (!Tiene("pdftotext")) GTEST_SKIP() << "no pdftotext";
     const std::string corpus = CarpetaCorpus();
     int impresos = 0;
     std::vector<fs::path> archivos;
@@ -209,10 +212,12 @@ class ImpresionDe : public ::testing::Test {
         ADD_FAILURE() << e.what();
       }
     }
-    return impresos;
+    EXPECT_GT(impresos, 0);
+    std::printf("%d %s documents printed\n", impresos, que);
   }
 
-  void ImprimeFixtures(const std::vector<std::string>& fixtures) {
+  // Prints and checks each fixture; `paginas` > 0: each must take that many pages.
+  void ImprimeFixtures(const std::vector<std::string>& fixtures, int paginas = 0) {
     for (const std::string& f : fixtures) {
       SCOPED_TRACE(f);
       Documento doc;
@@ -222,6 +227,12 @@ class ImpresionDe : public ::testing::Test {
         if (c == '/') c = '_';
       const std::string pdf = Imprime(doc, fs::path(nombre).stem().string());
       Revisa(doc, pdf);
+      if (paginas > 0 && Tiene("pdfinfo")) {
+        const std::string info = RunCommand(std::string("pdfinfo ").append(ShellQuote(pdf)));
+        const std::size_t p = info.find("Pages:");
+        ASSERT_NE(p, std::string::npos) << info;
+        EXPECT_EQ(std::stoi(info.substr(p + 6)), paginas);
+      }
     }
   }
 };
@@ -230,29 +241,11 @@ class Impresion40 : public ImpresionDe<TPDFUnit40, TCFD40, TDestino40, RasgosCFD
 class Impresion33 : public ImpresionDe<TPDFUnit33, TCFD33, TDestino33, RasgosCFDI> {};
 class Impresion2x : public ImpresionDe<TPDFUnit, TCFD, report::Destination, RasgosCFD> {};
 
-TEST_F(Impresion40, EveryCorpusDocumentPrints) {
-  if (CarpetaCorpus().empty()) GTEST_SKIP() << "no corpus";
-  if (!Tiene("pdftotext")) GTEST_SKIP() << "no pdftotext";
-  const int impresos = ImprimeCorpus();
-  EXPECT_GT(impresos, 0);
-  std::printf("%d CFDI 4.0 documents printed\n", impresos);
-}
+TEST_F(Impresion40, EveryCorpusDocumentPrints) { ImprimeCorpus("CFDI 4.0"); }
 
-TEST_F(Impresion33, EveryCorpusDocumentPrints) {
-  if (CarpetaCorpus().empty()) GTEST_SKIP() << "no corpus";
-  if (!Tiene("pdftotext")) GTEST_SKIP() << "no pdftotext";
-  const int impresos = ImprimeCorpus();
-  EXPECT_GT(impresos, 0);
-  std::printf("%d CFDI 3.3 documents printed\n", impresos);
-}
+TEST_F(Impresion33, EveryCorpusDocumentPrints) { ImprimeCorpus("CFDI 3.3"); }
 
-TEST_F(Impresion2x, EveryCorpusDocumentPrints) {
-  if (CarpetaCorpus().empty()) GTEST_SKIP() << "no corpus";
-  if (!Tiene("pdftotext")) GTEST_SKIP() << "no pdftotext";
-  const int impresos = ImprimeCorpus();
-  EXPECT_GT(impresos, 0);
-  std::printf("%d CFD/CFDI 2.0-3.2 documents printed\n", impresos);
-}
+TEST_F(Impresion2x, EveryCorpusDocumentPrints) { ImprimeCorpus("CFD/CFDI 2.0-3.2"); }
 
 TEST_F(Impresion40, FixturesPrint) {
   if (!Tiene("pdftotext")) GTEST_SKIP() << "no pdftotext";
@@ -267,8 +260,10 @@ TEST_F(Impresion33, FixturesPrint) {
 
 TEST_F(Impresion2x, FixturesPrint) {
   if (!Tiene("pdftotext")) GTEST_SKIP() << "no pdftotext";
+  // Each is one page long and stays one page.
   ImprimeFixtures({"cfd2x/cfdv22.xml", "cfd2x/cfdv20.xml", "cfd2x/cfdi32.xml", "cfd2x/cfdi30.xml",
-                   "cfd2x/cfdi32_nomina.xml"});
+                   "cfd2x/cfdi32_nomina.xml"},
+                  1);
 }
 
 }  // namespace

@@ -327,6 +327,23 @@ TEST_F(Reporte2x, AGenericAddendaIsDumpedAndPublishedToo) {
   EXPECT_EQ(motor.param("CadOriginal").rfind("||1.0|", 0), 0u);
 }
 
+TEST_F(Reporte2x, AGenericAddendaInAnotherNamespaceEndsTheRunButItsNameInATextDoesNot) {
+  const std::string addenda =
+      R"(</cfdi:Complemento><cfdi:Addenda><generica:Addenda xmlns:generica="urn:otra"/></cfdi:Addenda>)";
+  TCFD doc;
+  ASSERT_TRUE(Carga(doc, k32, {{"</cfdi:Complemento>", addenda}}));
+  try {
+    Imprime(doc);
+    ADD_FAILURE() << "printed";
+  } catch (const xml::Failure& e) {
+    EXPECT_NE(std::string(e.what()).find("generic addenda"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(motor.abierto);
+  Reinicia(motor);
+  ASSERT_TRUE(ImprimeFixture(k32, {{R"(descripcion="Bonificación")", R"(descripcion="ver generica:Addenda")"}}));
+  EXPECT_EQ(motor.ejecuciones, 1);
+}
+
 // The warnings the module shares with the others, and the one it gives differently: a CFD
 // 2.0 or 2.2 is never stamped, a CFDI 3.0 or 3.2 should be.
 TEST_F(Reporte2x, Warnings) {
