@@ -72,7 +72,9 @@ ResultadoConversion ConvertidorCFD::Convierte(const PeticionDeConversion& p) {
       nomina = (carpeta / kPlantillaNomina).string();
       pagos = (carpeta / kPlantillaPagos).string();
     }
-    return ConvierteCFD(contexto_.modulos(), p.XMLFName, p.PDFFName, general, {}, {}, {}, {},
+    // Every generation's payroll prints through the shipped payroll template; CFD 2.0 and 2.2
+    // always through the general one (the conversion never asks them about payroll).
+    return ConvierteCFD(contexto_.modulos(), p.XMLFName, p.PDFFName, general, {}, {}, {}, nomina,
                         nomina, nomina, pagos, pagos, p.LogoFName, condiciones, p.Destino);
   } catch (const PlantillaNoEncontrada& e) {
     // The window has already shown the module's message box; this is the one-line form.

@@ -1,7 +1,6 @@
 #pragma once
 // The one operation between the conversion and the report modules: ExportaPDF of the module
 // of the document's generation.  The program's modules and test doubles both implement it.
-#include <stdexcept>
 #include <string>
 
 #include "app/destino.h"
@@ -31,12 +30,6 @@ class ModulosDeReporte {
   virtual void ExportaPDF(TCFD40& CFD, const std::string& PDFFName_or_PrinterName,
                           const std::string& RepFName, const std::string& LogoFName,
                           const std::string& CondicionesVenta, TDestino Destino) = 0;
-};
-
-// The program has no report module for this kind of document (yet).
-class ModuloNoDisponible : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
 };
 
 }  // namespace tz

@@ -8,8 +8,7 @@ namespace tz {
 
 class ContextoAplicacion;
 
-// A generation whose module is not built in ends its conversions with ModuloNoDisponible,
-// never with a silent success.
+// One module per generation: PDFUnit (2.0-3.2), PDFUnit33 and PDFUnit40.
 class ModulosDelPrograma : public ModulosDeReporte {
  public:
   // The modules take the context's engines, catalogue, QR generator, addenda holder and

@@ -363,24 +363,25 @@ void TXMLNode::noteNewAttribute(std::string_view name) const {
   if (doc_ && name.find(':') != std::string_view::npos) doc_->uniqueAttributeNames_ = false;
 }
 
-int ParseIntAttr(const std::string& text, std::string_view name, const std::string& element) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  const auto last = text.find_last_not_of(" \t\r\n");
-  if (first == std::string::npos)
-    throw Failure("Attribute \"" + std::string(name) + "\" of element \"" + element +
-                  "\" is empty and cannot be read as an integer");
-  const char* b = text.data() + first;
-  const char* e = text.data() + last + 1;
+int ParseIntAttr(const std::optional<std::string>& text, std::string_view name, const std::string& element) {
+  const std::string what = "attribute \"" + std::string(name) + "\" of \"" + element + "\"";
+  if (!text) throw Failure(what + " is missing");
+  const auto first = text->find_first_not_of(" \t\r\n");
+  const auto last = text->find_last_not_of(" \t\r\n");
+  if (first == std::string::npos) throw Failure(what + " is empty");
+  const char* b = text->data() + first;
+  const char* e = text->data() + last + 1;
   if (*b == '+') ++b;
   int value = 0;
   const auto [p, ec] = std::from_chars(b, e, value);
-  if (ec != std::errc() || p != e)
-    throw Failure("\"" + text + "\" is not a valid integer value (attribute \"" + std::string(name) +
-                  "\" of element \"" + element + "\")");
+  if (ec != std::errc() || p != e) throw Failure(what + " is \"" + *text + "\", not an integer");
   return value;
 }
 
-int TXMLNode::ReadIntAttr(std::string_view name) const { return ParseIntAttr(ReadAttr(name), name, NodeName()); }
+int TXMLNode::ReadIntAttr(std::string_view name) const {
+  // Read without creating, so that a missing attribute is told apart from an empty one.
+  return ParseIntAttr(Attribute(name), name, NodeName());
+}
 
 TXMLNode TXMLNode::Child(std::string_view tag) const {
   if (!node_) return {};

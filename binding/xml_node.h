@@ -46,10 +46,11 @@ class Failure : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// `text`, the value of attribute `name` of element `element`, as an integer: blanks around
-// it and a leading '+' are allowed.  Failure, naming both, when it is empty or not an
-// integer.
-int ParseIntAttr(const std::string& text, std::string_view name, const std::string& element);
+// `text`, the value of attribute `name` of element `element` (nullopt: the attribute is
+// absent), as an integer: blanks around it and a leading '+' are allowed.  Failure, naming
+// both, when it is missing, empty or not an integer: `attribute "anoAprobacion" of
+// "Comprobante" is empty`.
+int ParseIntAttr(const std::optional<std::string>& text, std::string_view name, const std::string& element);
 
 class TXMLDocument;
 class TXMLNode;
@@ -123,7 +124,7 @@ class TXMLNode {
  protected:
   // Helpers for the typed bindings.
   std::string ReadAttr(std::string_view name) const;    // creates the attribute when absent
-  int ReadIntAttr(std::string_view name) const;         // Failure when empty or not an integer
+  int ReadIntAttr(std::string_view name) const;         // Failure when missing, empty or not an integer
   void WriteAttr(std::string_view name, std::string_view value) const { SetAttribute(name, value); }
   TXMLNode Child(std::string_view tag) const;           // first match, created when absent
 

@@ -4,7 +4,7 @@
 
 namespace tz {
 
-std::string NormalizaCadenaTFD(std::string cadena) {
+std::string NormalizaCadenaOriginal(std::string cadena) {
   static constexpr std::string_view pasos[][2] = {
       {"\t", " "}, {"\n", " "}, {"\r", " "}, {" |", "|"}, {"| ", "|"}, {"  ", " "},
   };
@@ -24,7 +24,7 @@ std::string CadenaOriginalTFD10(const tfd10::TXMLTimbreFiscalDigital& timbre) {
   c += "|";
   c += timbre.noCertificadoSAT();
   c += "||";
-  return NormalizaCadenaTFD(std::move(c));
+  return NormalizaCadenaOriginal(std::move(c));
 }
 
 std::string CadenaOriginalTFD11(const tfd11::TXMLTimbreFiscalDigital& timbre) {
@@ -45,7 +45,7 @@ std::string CadenaOriginalTFD11(const tfd11::TXMLTimbreFiscalDigital& timbre) {
   c += "|";
   c += timbre.NoCertificadoSAT();
   c += "||";
-  return NormalizaCadenaTFD(std::move(c));
+  return NormalizaCadenaOriginal(std::move(c));
 }
 
 }  // namespace tz

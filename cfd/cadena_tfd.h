@@ -16,8 +16,8 @@ std::string CadenaOriginalTFD10(const tfd10::TXMLTimbreFiscalDigital& timbre);
 std::string CadenaOriginalTFD11(const tfd11::TXMLTimbreFiscalDigital& timbre);
 
 // Tabs, line feeds and carriage returns become spaces, every space next to a "|" goes and runs
-// of spaces become one.  The passes work on the joined text, so a space next to a "|" inside a
+// of spaces become one.  The stamp's string and the CFD original string (cadena_cfd.h) alike.  The passes work on the joined text, so a space next to a "|" inside a
 // value goes too (where normalising each field apart would keep it).
-std::string NormalizaCadenaTFD(std::string cadena);
+std::string NormalizaCadenaOriginal(std::string cadena);
 
 }  // namespace tz

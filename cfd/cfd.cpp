@@ -1,5 +1,6 @@
 #include "cfd/cfd.h"
 
+#include "cfd/cadena_cfd.h"
 #include "cfd/cadena_tfd.h"
 #include "cfd/complementos.h"
 
@@ -116,5 +117,7 @@ std::string TCFD::CadenaOriginalTFD() {
   if (!TieneTimbre()) return {};
   return CadenaOriginalTFD10(Timbre.Datos());
 }
+
+std::string TCFD::CadenaOriginal() { return CadenaOriginalCFD(*this); }
 
 }  // namespace tz

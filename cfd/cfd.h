@@ -73,6 +73,9 @@ class TCFD : public TDocumentoCFD {
 
   // The stamp's original string; empty when the document has no stamp.
   std::string CadenaOriginalTFD();
+  // The CFD original string of a 2.0 or 2.2 document (cfd/cadena_cfd.h); empty for 3.0 and
+  // 3.2.  Loads the complement objects of the complements it reads, as Tiene… does.
+  std::string CadenaOriginal();
 
  private:
   bool Vincula();

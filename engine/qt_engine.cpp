@@ -1,5 +1,7 @@
 #include "engine/qt_engine.h"
 
+#include <algorithm>
+
 #include "engine/layout.h"
 #include "engine/output.h"
 #include "engine/printer_match.h"
@@ -265,10 +267,21 @@ Document QtEngine::layout(const std::function<void(const LayoutProblem&)>& probl
 
 void QtEngine::warnUnknownNames(const std::vector<const Page*>& pages) {
   if (contracts_.empty()) return;
+  // The columns of this run's rows, and those the same data view gets from the other
+  // generations: one template serves them all, so a column only another generation's rows
+  // have is no misspelling.
   const auto columnsOf = [this](const Band& band) -> std::optional<std::vector<std::string>> {
     try {
       std::vector<std::string> names;
       for (const report::Column& c : resolve(band)->columns()) names.push_back(c.name);
+      if (const auto otras = contractColumns(*tpl_, band, contracts_)) {
+        for (const std::string& c : *otras) {
+          const auto igual = [&](const std::string& n) {
+            return QString::fromStdString(n).compare(QString::fromStdString(c), Qt::CaseInsensitive) == 0;
+          };
+          if (std::none_of(names.begin(), names.end(), igual)) names.push_back(c);
+        }
+      }
       return names;
     } catch (const EngineError&) {
       return std::nullopt;  // the layout has reported it already

@@ -8,6 +8,7 @@
 namespace tz {
 
 using reporte::Atributo;
+using reporte::Entero;
 using reporte::Hijo;
 using reporte::Hijos;
 
@@ -17,12 +18,6 @@ constexpr const char* kCRLF = "\r\n";
 
 std::string Moneda(const xml::TXMLNode& n, std::string_view name) {
   return FormatoMonedaTexto(Atributo(n, name));
-}
-
-// An integer attribute the printout writes as a number: a missing, empty or non-numeric
-// value cannot be printed as one and ends the run, naming the attribute and element.
-int Entero(const xml::TXMLNode& n, std::string_view name) {
-  return xml::ParseIntAttr(Atributo(n, name), name, n.NodeName());
 }
 
 // The values of one Pago as parameters; both payment generations name them alike.
@@ -39,16 +34,6 @@ void ParametrosDelPago(report::Engine& engine, const xml::TXMLNode& pago, const 
   if (const std::string s = Atributo(pago, "SelloPago"); !s.empty()) {
     engine.setParam("SelloPago", "Sello de Pago : " + s);
   }
-}
-
-}  // namespace
-
-void TablaDeImpuestos::Agrega(const std::string& impuesto, const std::string& tasa, const std::string& importe) {
-  const std::string k = std::to_string(filas_.size());
-  engine_.setParam("Impuesto" + k, impuesto);
-  engine_.setParam("Tasa" + k, tasa);
-  engine_.setParam("Importe" + k, importe);
-  filas_.push_back({impuesto, tasa, importe});
 }
 
 void ResumenPSGECFD(const xml::TXMLNode& p, std::string& T) {
@@ -104,6 +89,24 @@ void ResumenLeyendasFiscales(const xml::TXMLNode& l, std::string& T) {
   }
 }
 
+}  // namespace
+
+void ResumenDeComplementos(TablaDeImpuestos& impuestos, const ComplementosComunes& comp, std::string& T) {
+  if (comp.PSGECFD) ResumenPSGECFD(comp.PSGECFD, T);
+  if (comp.ImpLocal) ImpuestosLocales(impuestos, comp.ImpLocal, T);
+  if (comp.Donatarias) ResumenDonatarias(comp.Donatarias, T);
+  if (comp.Divisas) ResumenDivisas(comp.Divisas, T);
+  if (comp.LeyendasFiscales) ResumenLeyendasFiscales(comp.LeyendasFiscales, T);
+}
+
+void TablaDeImpuestos::Agrega(const std::string& impuesto, const std::string& tasa, const std::string& importe) {
+  const std::string k = std::to_string(filas_.size());
+  engine_.setParam("Impuesto" + k, impuesto);
+  engine_.setParam("Tasa" + k, tasa);
+  engine_.setParam("Importe" + k, importe);
+  filas_.push_back({impuesto, tasa, importe});
+}
+
 void ResumenVehiculoUsado(const xml::TXMLNode& v, std::string& T) {
   T.append("\r\n\r\n[COMPLEMENTO VENTA DE VEHICULO USADO V").append(Atributo(v, "Version")).append("]");
   static constexpr std::pair<const char*, const char*> kLineas[] = {
@@ -153,6 +156,20 @@ void ParametrosNomina(report::Engine& engine, const Catalogo& cat, const xml::TX
   p.money("SalarioBaseCotApor", receptor, "SalarioBaseCotApor");
   p.money("SalarioDiarioIntegrado", receptor, "SalarioDiarioIntegrado");
   p.raw("ClaveEntFed", receptor, "ClaveEntFed");
+  // What the printout had no place for: the complement's version and the totals by kind.
+  const xml::TXMLNode percepciones = Hijo(nomina, "Percepciones");
+  const xml::TXMLNode deducciones = Hijo(nomina, "Deducciones");
+  p.raw("NominaVersion", nomina, "Version");
+  for (const char* total : {"TotalSueldos", "TotalSeparacionIndemnizacion", "TotalJubilacionPensionRetiro",
+                            "TotalGravado", "TotalExento"}) {
+    if (reporte::TieneAtributo(percepciones, total)) p.raw(total, percepciones, total);
+  }
+  if (reporte::TieneAtributo(deducciones, "TotalOtrasDeducciones")) {
+    p.raw("TotalOtrasDeducciones", deducciones, "TotalOtrasDeducciones");
+  }
+  if (reporte::TieneAtributo(deducciones, "TotalImpuestosRetenidos")) {
+    p.raw("DeduccionesImpuestosRetenidos", deducciones, "TotalImpuestosRetenidos");
+  }
 }
 
 void AgregaResumenPercepciones(const xml::TXMLNode& nomina) {

@@ -1,8 +1,9 @@
 #pragma once
-// What the complements of a CFDI 3.3 or 4.0 document add to its printout besides the stamp
-// and the Carta Porte: the summary text of the smaller complements (printed as
-// "Complemento"), the local-tax rows that continue the numbered tax parameters, the
-// payroll and payment parameters, and the payroll summary perceptions.
+// What the complements of a document add to its printout besides the stamp and the Carta
+// Porte: the summary text of the smaller complements (printed as "Complemento"), the
+// local-tax rows that continue the numbered tax parameters, the payroll and payment
+// parameters, and the payroll summary perceptions.  Every generation prints the first five
+// summary blocks and the payroll alike.
 //
 // Every function reads the complement's root element as it is (nothing is created in the
 // caller's documents), except AgregaResumenPercepciones, whose whole point is to add rows.
@@ -31,16 +32,36 @@ class TablaDeImpuestos {
   std::vector<std::vector<std::string>> filas_;
 };
 
-// The block of each complement in the summary text, appended to `T`.
-void ResumenPSGECFD(const xml::TXMLNode& psgecfd, std::string& T);
-void ResumenDonatarias(const xml::TXMLNode& donatarias, std::string& T);
-void ResumenDivisas(const xml::TXMLNode& divisas, std::string& T);
-void ResumenLeyendasFiscales(const xml::TXMLNode& leyendas, std::string& T);
-void ResumenVehiculoUsado(const xml::TXMLNode& vehiculo, std::string& T);
+// What the printout reads of the complements every generation prints alike.  Each is asked
+// once per run: asking again reloads a complement object, which would drop the payroll
+// summary rows added to it.  Null nodes: the document does not carry the complement.
+struct ComplementosComunes {
+  xml::TXMLNode Timbre, PSGECFD, ImpLocal, Donatarias, Divisas, LeyendasFiscales, Nomina;
+  bool Detallista = false;
+  bool Addenda = false;
+};
 
-// Local taxes: appends their block to `T` and adds one tax line per retention, then per
-// transfer, after the lines already in `tabla`.
-void ImpuestosLocales(TablaDeImpuestos& tabla, const xml::TXMLNode& implocal, std::string& T);
+// Asks a loaded document (TCFD, TCFD33, TCFD40) for those complements.
+template <class Documento>
+void BuscaComplementosComunes(Documento& CFD, ComplementosComunes& c) {
+  if (CFD.TieneTimbre()) c.Timbre = CFD.Timbre.Datos();
+  c.Detallista = CFD.TieneDetallista();
+  c.Addenda = CFD.TieneAddenda();
+  if (CFD.TienePSGECFD()) c.PSGECFD = CFD.PSGECFD.Datos();
+  if (CFD.TieneImpLocal()) c.ImpLocal = CFD.ImpuestoLocal.Datos();
+  if (CFD.TieneDonatarias()) c.Donatarias = CFD.Donatarias.Datos();
+  if (CFD.TieneDivisas()) c.Divisas = CFD.Divisas.Datos();
+  if (CFD.TieneLeyendasFiscales()) c.LeyendasFiscales = CFD.LeyendasFiscales.Datos();
+  if (CFD.TieneNomina()) c.Nomina = CFD.Nomina.Datos();
+}
+
+// The summary blocks of the providers, local taxes, donees, foreign currency and fiscal
+// legends, in this order, appended to `T`; the local taxes also add their lines to
+// `impuestos`, after the federal ones.
+void ResumenDeComplementos(TablaDeImpuestos& impuestos, const ComplementosComunes& comp, std::string& T);
+
+// The used vehicle's block (3.3 and 4.0), appended to `T`.
+void ResumenVehiculoUsado(const xml::TXMLNode& vehiculo, std::string& T);
 
 // The payroll parameters of a Nomina 1.2 root.
 void ParametrosNomina(report::Engine& engine, const Catalogo& catalogo, const xml::TXMLNode& nomina);

@@ -28,7 +28,9 @@ constexpr sv kNomina[] = {
     "NumSeguridadSocial", "FechaInicioRelLaboral", "Antigedad", "TipoContrato", "Sindicalizado",
     "TipoJornada", "TipoRegimen", "NumEmpleado", "Departamento", "Puesto", "RiesgoPuesto",
     "PeriodicidadPago", "Banco", "CuentaBancaria", "SalarioBaseCotApor", "SalarioDiarioIntegrado",
-    "ClaveEntFed"};
+    "ClaveEntFed", "NominaVersion", "TotalSueldos", "TotalSeparacionIndemnizacion",
+    "TotalJubilacionPensionRetiro", "TotalGravado", "TotalExento", "TotalOtrasDeducciones",
+    "DeduccionesImpuestosRetenidos"};
 
 constexpr sv kCartaPorte[] = {"Header", "Ubicaciones", "Mercancias", "Mercancia",
                               "CveTransporteTitle", "CveTransporte", "FiguraTransporte",

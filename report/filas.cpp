@@ -62,9 +62,34 @@ void ImpuestosDelConcepto(const xml::TXMLNode& grupo, std::string_view elemento,
   }
 }
 
-}  // namespace
+// The lines of a concept complement (ComplementoConcepto), which every generation prints
+// alike: its first child only.  The third-party complement is listed when `terceros`.
+void LineasComplementoConcepto(const xml::TXMLNode& complemento, bool terceros, Requeridos& req, std::string& d) {
+  const xml::TXMLNode f = reporte::PrimerElemento(complemento);
+  const std::string_view nf = f ? std::string_view(f.dom().name()) : std::string_view();
+  if (Contiene(nf, "iedu:instEducativas")) {
+    d.append(kCRLF).append("Complemento Instituciones Educativas Privadas V").append(req(f, "version"));
+    d.append(kCRLF).append("Alumno : ").append(req(f, "nombreAlumno"));
+    d.append(kCRLF).append("CURP : ").append(req(f, "CURP"));
+    d.append(kCRLF).append("Nivel Educativo : ").append(req(f, "nivelEducativo"));
+    d.append(kCRLF).append("Autorizacion RVOE : ").append(req(f, "autRVOE"));
+    d.append(kCRLF).append("RFC : ").append(req(f, "rfcPago"));
+  }
+  if (terceros && Contiene(nf, "terceros:PorCuentadeTerceros")) {
+    d.append(kCRLF).append("Complemento Por Cuenta de Terceros V").append(req(f, "version"));
+    d.append(kCRLF).append("RFC : ").append(req(f, "rfc"));
+    d.append(kCRLF).append("Nombre : ").append(req(f, "nombre"));
+  }
+  if (Contiene(nf, "ventavehiculos:VentaVehiculos")) {
+    d.append(kCRLF).append("Complemento Venta Vehiculos V").append(req(f, "version"));
+    d.append(kCRLF).append("Clave Vehicular : ").append(req(f, "ClaveVehicular"));
+    d.append(kCRLF).append("NIV : ").append(req(f, "Niv"));
+  }
+}
 
-namespace {
+std::vector<xml::TXMLNode> ConceptosDe(const xml::TXMLNode& comprobante) {
+  return Hijos(Hijo(comprobante, "Conceptos"), "Concepto");
+}
 
 // The description with what the concept carries.  `completa`: the text of the "Detalle"
 // column, which leaves nothing out (see DetalleConcepto).
@@ -130,26 +155,7 @@ std::string TextoDelConcepto(const xml::TXMLNode& concepto, const Catalogo& cata
         d.append(TextoGenerico(fn, TituloDeComplemento(fn)));
       }
     } else if (Contiene(nombre, "ComplementoConcepto")) {
-      const xml::TXMLNode f = reporte::PrimerElemento(hijo);
-      const std::string_view nf = f ? std::string_view(f.dom().name()) : std::string_view();
-      if (Contiene(nf, "iedu:instEducativas")) {
-        d.append(kCRLF).append("Complemento Instituciones Educativas Privadas V").append(req(f, "version"));
-        d.append(kCRLF).append("Alumno : ").append(req(f, "nombreAlumno"));
-        d.append(kCRLF).append("CURP : ").append(req(f, "CURP"));
-        d.append(kCRLF).append("Nivel Educativo : ").append(req(f, "nivelEducativo"));
-        d.append(kCRLF).append("Autorizacion RVOE : ").append(req(f, "autRVOE"));
-        d.append(kCRLF).append("RFC : ").append(req(f, "rfcPago"));
-      }
-      if (reglas.PorCuentaDeTerceros && Contiene(nf, "terceros:PorCuentadeTerceros")) {
-        d.append(kCRLF).append("Complemento Por Cuenta de Terceros V").append(req(f, "version"));
-        d.append(kCRLF).append("RFC : ").append(req(f, "rfc"));
-        d.append(kCRLF).append("Nombre : ").append(req(f, "nombre"));
-      }
-      if (Contiene(nf, "ventavehiculos:VentaVehiculos")) {
-        d.append(kCRLF).append("Complemento Venta Vehiculos V").append(req(f, "version"));
-        d.append(kCRLF).append("Clave Vehicular : ").append(req(f, "ClaveVehicular"));
-        d.append(kCRLF).append("NIV : ").append(req(f, "Niv"));
-      }
+      LineasComplementoConcepto(hijo, reglas.PorCuentaDeTerceros, req, d);
     }
   }
   if (req.falta() && !completa) return "null error";
@@ -157,6 +163,7 @@ std::string TextoDelConcepto(const xml::TXMLNode& concepto, const Catalogo& cata
   if (completa && d.rfind(kCRLF, 0) == 0) d.erase(0, 2);
   return d;
 }
+
 
 }  // namespace
 
@@ -167,6 +174,35 @@ std::string DescripcionConcepto(const xml::TXMLNode& concepto, const Catalogo& c
 
 std::string DetalleConcepto(const xml::TXMLNode& concepto, const Catalogo& catalogo, const ReglasConcepto& reglas) {
   return TextoDelConcepto(concepto, catalogo, reglas, true);
+}
+
+std::string DescripcionConceptoCFD(const xml::TXMLNode& concepto) {
+  std::string d = Atributo(concepto, "descripcion");
+  if (d.empty()) return d;
+  Requeridos req;
+  bool partes = false;
+  for (pugi::xml_node c = concepto.dom().first_child(); c; c = c.next_sibling()) {
+    if (c.type() != pugi::node_element) continue;
+    const xml::TXMLNode hijo(c, concepto.document());
+    const std::string_view nombre = c.name();
+    if (Contiene(nombre, "InformacionAduanera")) {
+      d.append(kCRLF).append("Aduana: ").append(Atributo(hijo, "aduana"));
+      d.append(" Numero: ").append(Atributo(hijo, "numero"));
+      d.append(" Fecha: ").append(Atributo(hijo, "fecha"));
+    }
+    if (Contiene(nombre, "CuentaPredial")) d.append(kCRLF).append("Predial Numero: ").append(Atributo(hijo, "numero"));
+    if (Contiene(nombre, "Parte")) {
+      if (!partes) d.append(kCRLF).append("Cantidad | Unidad | NumID | Descr | P.U. | Importe");
+      partes = true;
+      d.append(kCRLF).append(Atributo(hijo, "cantidad"));
+      for (const char* a : {"unidad", "noIdentificacion", "descripcion", "valorUnitario", "importe"}) {
+        d.append(" | ").append(Atributo(hijo, a));
+      }
+    }
+    if (Contiene(nombre, "ComplementoConcepto")) LineasComplementoConcepto(hijo, false, req, d);
+  }
+  if (req.falta()) return "null error";
+  return d;
 }
 
 std::u16string Memo(std::string_view text) {
@@ -202,9 +238,7 @@ xml::TXMLNode FilasDeElementos::Elemento(int index) {
 
 // Concepts --------------------------------------------------------------------------------
 
-std::vector<xml::TXMLNode> FilasConceptos::Elementos() const {
-  return Hijos(Hijo(documento_.Comprobante, "Conceptos"), "Concepto");
-}
+std::vector<xml::TXMLNode> FilasConceptos::Elementos() const { return ConceptosDe(documento_.Comprobante); }
 
 std::vector<report::Column> FilasConceptos::columns() {
   std::vector<report::Column> c = {
@@ -229,6 +263,23 @@ void FilasConceptos::row(int index, report::RowWriter& out) {
   out.writeString(Atributo(c, "Descuento"));
   if (reglas_.ColumnaObjetoImp) out.writeString(Atributo(c, "ObjetoImp"));
   out.writeMemo(c ? MemoDeDescripcion(DetalleConcepto(c, catalogo_, reglas_)) : std::u16string());
+}
+
+std::vector<xml::TXMLNode> FilasConceptosCFD::Elementos() const { return ConceptosDe(documento_.Comprobante); }
+
+std::vector<report::Column> FilasConceptosCFD::columns() {
+  return {Texto("cantidad", 16),      Texto("unidad", 16),        Texto("noIdentificacion", 21),
+          MemoCol("descripcion", 1), Texto("valorunitario", 16), Texto("importe", 16)};
+}
+
+void FilasConceptosCFD::row(int index, report::RowWriter& out) {
+  const xml::TXMLNode c = Elemento(index);
+  out.writeString(Atributo(c, "cantidad"));
+  out.writeString(Atributo(c, "unidad"));
+  out.writeString(Atributo(c, "noIdentificacion"));
+  out.writeMemo(c ? MemoDeDescripcion(DescripcionConceptoCFD(c)) : std::u16string());
+  out.writeString(Atributo(c, "valorUnitario"));
+  out.writeString(Atributo(c, "importe"));
 }
 
 // Payroll ---------------------------------------------------------------------------------
@@ -320,6 +371,33 @@ void FilasOtrosPagos::row(int index, report::RowWriter& out) {
   out.writeString(Atributo(o, "Clave"));
   out.writeString(concepto);
   out.writeString(Atributo(o, "Importe"));
+}
+
+FilasDeNomina::FilasDeNomina(const DocumentoEnImpresion& documento, const Catalogo& catalogo, report::Engine& engine,
+                             const Nombres& nombres)
+    : engine_(engine),
+      nombres_(nombres),
+      percepciones_(documento, catalogo),
+      deducciones_(documento, catalogo),
+      incapacidades_(documento, catalogo),
+      otrosPagos_(documento, catalogo) {
+  engine_.registerRowSource(std::string(nombres_.Percepciones), &percepciones_);
+  engine_.registerRowSource(std::string(nombres_.Deducciones), &deducciones_);
+  engine_.registerRowSource(std::string(nombres_.Incapacidades), &incapacidades_);
+  engine_.registerRowSource(std::string(nombres_.OtrosPagos), &otrosPagos_);
+}
+
+FilasDeNomina::~FilasDeNomina() {
+  for (std::string_view n : {nombres_.Percepciones, nombres_.Deducciones, nombres_.Incapacidades, nombres_.OtrosPagos}) {
+    engine_.registerRowSource(std::string(n), nullptr);
+  }
+}
+
+void FilasDeNomina::Olvida() {
+  percepciones_.Olvida();
+  deducciones_.Olvida();
+  incapacidades_.Olvida();
+  otrosPagos_.Olvida();
 }
 
 // Payments --------------------------------------------------------------------------------
@@ -495,12 +573,13 @@ std::vector<std::vector<std::string>> FilasDeSecciones(const std::vector<FilaDeS
   return filas;
 }
 
-std::vector<FilaDeSeccion> SeccionesDeComplementos(const xml::TXMLNode& complemento) {
+std::vector<FilaDeSeccion> SeccionesDeComplementos(const xml::TXMLNode& complemento,
+                                                   std::span<const std::string_view> propios) {
   std::vector<FilaDeSeccion> todas;
   for (pugi::xml_node c = complemento ? complemento.dom().first_child() : pugi::xml_node(); c; c = c.next_sibling()) {
     if (c.type() != pugi::node_element) continue;
     const xml::TXMLNode raiz(c, complemento.document());
-    std::vector<FilaDeSeccion> s = SeccionGenerica(raiz, TituloDeComplemento(raiz), ImpresoAparte(raiz));
+    std::vector<FilaDeSeccion> s = SeccionGenerica(raiz, TituloDeComplemento(raiz), ImpresoAparte(raiz, propios));
     for (FilaDeSeccion& f : s) todas.push_back(std::move(f));
   }
   return todas;

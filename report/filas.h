@@ -1,6 +1,8 @@
 #pragma once
-// The repeating parts of a CFDI 3.3 or 4.0 printout: concept lines, payroll perceptions,
-// deductions, disabilities and other payments, and the documents a payment settles.
+// The repeating parts of a printout: concept lines, payroll perceptions, deductions,
+// disabilities and other payments, and the documents a payment settles.  The concept rows
+// are a generation's own (FilasConceptos for CFDI 3.3 and 4.0, FilasConceptosCFD for
+// 2.0-3.2); the payroll rows serve every generation.
 // Each row source is registered with the engine under its connection name (the
 // generation's, report/generacion.h), which is what the templates' data views refer to.
 // All values are texts.
@@ -42,6 +44,12 @@ std::string DetalleConcepto(const xml::TXMLNode& concepto, const Catalogo& catal
 
 // The tax text of one related document of Pagos 2.0 (its ImpuestosDR).
 std::string ImpuestosDelDocumento20(const Catalogo& catalogo, const xml::TXMLNode& docto);
+
+// The "descripcion" column of a 2.0-3.2 concept before the line-break replacements: the
+// description followed by the concept's customs data, property account, parts and concept
+// complement; empty when the description is; "null error" when the concept complement
+// lacks an attribute its text needs.
+std::string DescripcionConceptoCFD(const xml::TXMLNode& concepto);
 
 // "--" and the two characters backslash-n become a line feed, backslash-t a tab, with no
 // regard to letter case; then cut to kLimiteMemo UTF-16 code units.
@@ -87,6 +95,18 @@ class FilasConceptos final : public FilasDeElementos {
   const ReglasConcepto& reglas_;
 };
 
+// The concept rows of a CFD/CFDI 2.0-3.2: the Concepto items of Conceptos, columns named
+// after the schema's lower-case attributes ("valorunitario" all in lower case).
+class FilasConceptosCFD final : public FilasDeElementos {
+ public:
+  using FilasDeElementos::FilasDeElementos;
+  std::vector<report::Column> columns() override;
+  void row(int index, report::RowWriter& out) override;
+
+ protected:
+  std::vector<xml::TXMLNode> Elementos() const override;
+};
+
 // The Percepcion items of the payroll's Percepciones.
 class FilasPercepciones final : public FilasDeElementos {
  public:
@@ -129,6 +149,30 @@ class FilasOtrosPagos final : public FilasDeElementos {
 
  protected:
   std::vector<xml::TXMLNode> Elementos() const override;
+};
+
+// The four payroll row sources, which every generation shares, registered with `engine`
+// under the generation's connection names for as long as the object lives.
+class FilasDeNomina {
+ public:
+  struct Nombres {
+    std::string_view Percepciones, Deducciones, Incapacidades, OtrosPagos;
+  };
+  FilasDeNomina(const DocumentoEnImpresion& documento, const Catalogo& catalogo, report::Engine& engine,
+                const Nombres& nombres);
+  ~FilasDeNomina();
+  FilasDeNomina(const FilasDeNomina&) = delete;
+  FilasDeNomina& operator=(const FilasDeNomina&) = delete;
+  // Drops the rows taken at the last open.
+  void Olvida();
+
+ private:
+  report::Engine& engine_;
+  Nombres nombres_;
+  FilasPercepciones percepciones_;
+  FilasDeducciones deducciones_;
+  FilasIncapacidades incapacidades_;
+  FilasOtrosPagos otrosPagos_;
 };
 
 // The DoctoRelacionado items of the first Pago (none without a Pago).  Pagos 2.0: amounts
@@ -210,7 +254,8 @@ std::vector<report::Column> ColumnasComplementos();
 std::vector<std::vector<std::string>> FilasDeSecciones(const std::vector<FilaDeSeccion>& secciones);
 
 // The sections of every complement of `complemento` (the Comprobante's Complemento element),
-// leaving out what the printout shows elsewhere.
-std::vector<FilaDeSeccion> SeccionesDeComplementos(const xml::TXMLNode& complemento);
+// leaving out what the printout shows elsewhere (`propios`: see ImpresoAparte).
+std::vector<FilaDeSeccion> SeccionesDeComplementos(const xml::TXMLNode& complemento,
+                                                   std::span<const std::string_view> propios);
 
 }  // namespace tz

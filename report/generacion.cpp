@@ -1,6 +1,19 @@
 #include "report/generacion.h"
 
+#include "cfd/complementos.h"
+
 namespace tz {
+namespace {
+
+using namespace complemento;
+
+constexpr std::string_view kPropios40[] = {kTimbre,    kCartaPorte30, kCartaPorte31, kCartaPorte20, kPagos20,
+                                           kImpLocal,  kPSGECFD,      kDonatarias,   kDivisas,      kLeyendasFiscales,
+                                           kDetallista, kVehiculoUsado, kNomina};
+constexpr std::string_view kPropios33[] = {kTimbre,   kCartaPorte20, kPagos10, kImpLocal,  kPSGECFD,       kDonatarias,
+                                           kDivisas,  kLeyendasFiscales, kDetallista, kVehiculoUsado, kNomina};
+
+}  // namespace
 
 const GeneracionCFDI kGeneracion40 = {
     .Nombre = "CFDI 4.0",
@@ -21,6 +34,7 @@ const GeneracionCFDI kGeneracion40 = {
     .Encabezado40 = true,
     .BaseEnTraslado = true,
     .Pagos = PagosCFDI::V20,
+    .ComplementosPropios = kPropios40,
 };
 
 const GeneracionCFDI kGeneracion33 = {
@@ -42,6 +56,7 @@ const GeneracionCFDI kGeneracion33 = {
     .Encabezado40 = false,
     .BaseEnTraslado = false,
     .Pagos = PagosCFDI::V10,
+    .ComplementosPropios = kPropios33,
 };
 
 }  // namespace tz

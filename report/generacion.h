@@ -2,6 +2,7 @@
 // What the CFDI 3.3 and 4.0 printouts do differently.  One body of code prints both
 // generations (report/pdfunit_cfdi.h, report/filas.h); everything in which they differ is
 // named here, and kGeneracion33 / kGeneracion40 in generacion.cpp are the two sets.
+#include <span>
 #include <string_view>
 
 #include "report/cartaporte.h"
@@ -56,6 +57,10 @@ struct GeneracionCFDI {
   // Traslado has no Base).
   bool BaseEnTraslado;
   PagosCFDI Pagos;
+  // The complements (qualified names) printed in places of their own: the stamp, the Carta
+  // Porte page, the payments, the summary text, the payroll, the addenda page.  Any other
+  // prints as a section from its own names.
+  std::span<const std::string_view> ComplementosPropios;
 };
 
 extern const GeneracionCFDI kGeneracion33;

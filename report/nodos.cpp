@@ -8,6 +8,10 @@ std::string Atributo(const xml::TXMLNode& node, std::string_view name) {
   return v ? std::move(*v) : std::string();
 }
 
+int Entero(const xml::TXMLNode& node, std::string_view name) {
+  return xml::ParseIntAttr(node ? node.Attribute(name) : std::nullopt, name, node.NodeName());
+}
+
 bool TieneAtributo(const xml::TXMLNode& node, std::string_view name) {
   return node && node.Attribute(name).has_value();
 }

@@ -15,6 +15,10 @@ namespace tz::reporte {
 // or has no such attribute.
 std::string Atributo(const xml::TXMLNode& node, std::string_view name);
 
+// An attribute the printout writes as a number: xml::Failure, naming the attribute and the
+// element, when it is missing, empty or not an integer.
+int Entero(const xml::TXMLNode& node, std::string_view name);
+
 // Is the attribute there at all (even empty)?
 bool TieneAtributo(const xml::TXMLNode& node, std::string_view name);
 

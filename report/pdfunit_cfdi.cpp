@@ -1,14 +1,12 @@
 #include "report/pdfunit_cfdi.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "addenda/generica.h"
 #include "cfd/cfd33.h"
 #include "cfd/cfd40.h"
 #include "qr/codigo_de_barras.h"
 #include "report/cartaporte.h"
 #include "report/complementos.h"
+#include "report/corrida.h"
 #include "report/imagen.h"
 #include "report/mensajes.h"
 #include "report/nodos.h"
@@ -28,17 +26,7 @@ using reporte::Hijos;
 
 namespace {
 
-constexpr const char* kPaginaPrincipal = "Report2.MainPage";
-constexpr const char* kPaginaAddenda = "Report2.Addenda";
-constexpr const char* kPaginaAcuse = "Report2.Acuse";
 constexpr const char* kMarcaHospital = "VadevuroDovuvERI";
-
-bool ExisteArchivo(const std::string& path) {
-  if (path.empty()) return false;
-  std::error_code ec;
-  const auto st = std::filesystem::status(path, ec);
-  return !ec && std::filesystem::exists(st) && !std::filesystem::is_directory(st);
-}
 
 template <class Doc>
 ComplementosCFDI Busca(Doc& CFD) {
@@ -46,22 +34,12 @@ ComplementosCFDI Busca(Doc& CFD) {
   // CadenaOriginalTFD asks TieneTimbre itself, which reloads the stamp object: its root is
   // taken afterwards.
   c.CadenaOriginalTFD = CFD.CadenaOriginalTFD();
-  if (CFD.TieneTimbre()) c.Timbre = CFD.Timbre.Datos();
-  c.Detallista = CFD.TieneDetallista();
-  c.Addenda = CFD.TieneAddenda();
+  BuscaComplementosComunes(CFD, c);
   if (CFD.TieneCartaPorte()) c.CartaPorte = CFD.CartaPorte.Datos();
-  if (CFD.TienePSGECFD()) c.PSGECFD = CFD.PSGECFD.Datos();
-  if (CFD.TieneImpLocal()) c.ImpLocal = CFD.ImpuestoLocal.Datos();
-  if (CFD.TieneDonatarias()) c.Donatarias = CFD.Donatarias.Datos();
-  if (CFD.TieneDivisas()) c.Divisas = CFD.Divisas.Datos();
-  if (CFD.TieneLeyendasFiscales()) c.LeyendasFiscales = CFD.LeyendasFiscales.Datos();
   if (CFD.TieneVehiculoUsado()) c.VehiculoUsado = CFD.VehiculoUsado.Datos();
-  if (CFD.TieneNomina()) c.Nomina = CFD.Nomina.Datos();
   if (CFD.TieneRecepcionDePagos()) c.Pagos = CFD.RecepcionDePagos.Datos();
   return c;
 }
-
-std::string Entre(const std::string& s) { return "\"" + s + "\""; }
 
 }  // namespace
 
@@ -78,10 +56,9 @@ TPDFUnitCFDI::TPDFUnitCFDI(const GeneracionCFDI& generacion, report::Engine& eng
       addendaGenerica_(addendaGenerica),
       mensajes_(mensajes),
       conceptos_(impresion_, catalogo, generacion.Concepto),
-      percepciones_(impresion_, catalogo),
-      deducciones_(impresion_, catalogo),
-      incapacidades_(impresion_, catalogo),
-      otrosPagos_(impresion_, catalogo) {
+      nomina_(impresion_, catalogo, engine,
+              {generacion.Conexiones.Percepciones, generacion.Conexiones.Deducciones,
+               generacion.Conexiones.Incapacidades, generacion.Conexiones.OtrosPagos}) {
   if (g_.Pagos == PagosCFDI::V20) {
     pagos_ = std::make_unique<FilasPagos20>(impresion_, catalogo);
   } else {
@@ -89,10 +66,6 @@ TPDFUnitCFDI::TPDFUnitCFDI(const GeneracionCFDI& generacion, report::Engine& eng
   }
   const ConexionesCFDI& c = g_.Conexiones;
   engine_.registerRowSource(std::string(c.Conceptos), &conceptos_);
-  engine_.registerRowSource(std::string(c.Percepciones), &percepciones_);
-  engine_.registerRowSource(std::string(c.Deducciones), &deducciones_);
-  engine_.registerRowSource(std::string(c.Incapacidades), &incapacidades_);
-  engine_.registerRowSource(std::string(c.OtrosPagos), &otrosPagos_);
   engine_.registerRowSource(std::string(c.Pagos), pagos_.get());
   engine_.registerRowSource(kConexionImpuestos, &impuestos_);
   engine_.registerRowSource(kConexionPagos, &todosLosPagos_);
@@ -100,10 +73,8 @@ TPDFUnitCFDI::TPDFUnitCFDI(const GeneracionCFDI& generacion, report::Engine& eng
 }
 
 TPDFUnitCFDI::~TPDFUnitCFDI() {
-  const ConexionesCFDI& c = g_.Conexiones;
-  for (std::string_view n : {c.Conceptos, c.Percepciones, c.Deducciones, c.Incapacidades, c.OtrosPagos, c.Pagos,
-                             std::string_view(kConexionImpuestos), std::string_view(kConexionPagos),
-                             std::string_view(kConexionComplementos)}) {
+  for (std::string_view n : {g_.Conexiones.Conceptos, g_.Conexiones.Pagos, std::string_view(kConexionImpuestos),
+                             std::string_view(kConexionPagos), std::string_view(kConexionComplementos)}) {
     engine_.registerRowSource(std::string(n), nullptr);
   }
 }
@@ -113,54 +84,32 @@ void TPDFUnitCFDI::ExportaPDF(const xml::TXMLNode& comprobante,
                               const std::string& PDFFName_or_PrinterName, const std::string& RepFName,
                               const std::string& LogoFName, const std::string& CondicionesVenta,
                               report::Destination Destino) {
-  if (!ExisteArchivo(RepFName)) {
+  if (!reporte::ExisteArchivo(RepFName)) {
     mensajes_.Error(MensajePlantillaNoEncontrada(RepFName));
     throw PlantillaNoEncontrada(RepFName);
   }
 
   // Nothing of this run may be read after it: the row sources point into the caller's
-  // document, which is freed once we return.  A failure also closes the template.
+  // document, which is freed once we return.
   struct AlTerminar {
     TPDFUnitCFDI& u;
-    bool abierta = false;
-    ~AlTerminar() {
-      u.OlvidaDocumento();
-      if (!abierta) return;
-      try {
-        u.engine_.close();
-      } catch (...) {
-        // Already leaving with the failure that matters.
-      }
-    }
+    ~AlTerminar() { u.OlvidaDocumento(); }
   } alTerminar{*this};
 
   // The private copy: everything printed from the Comprobante is read from it, and the
   // adjustments of the printout (currency code) are made in it only.  Its root is the
   // document's own, already bound by the document class when it was loaded.
   const std::string texto = comprobante.XML();
-  std::string motivo;
-  if (!XMLDocCopy.LoadXML(texto, &motivo)) {
-    throw xml::Failure("the document could not be copied for printing: " + motivo);
-  }
-  CFDCopy = XMLDocCopy.DocumentElement();
+  CFDCopy = reporte::CopiaDelComprobante(XMLDocCopy, texto);
   OlvidaDocumento();
   impresion_.Comprobante = CFDCopy;
 
-  engine_.setDestination(Destino, Destino == report::Destination::File ? PDFFName_or_PrinterName : std::string());
-  engine_.open(RepFName);
-  alTerminar.abierta = true;
-  engine_.clearParams();
-
+  reporte::CorridaDeReporte corrida(engine_, mensajes_, RepFName, Destino, PDFFName_or_PrinterName);
   const ComplementosCFDI comp = complementos();
-  if (!comp.Timbre) {
-    mensajes_.Aviso("the document has no stamp (tfd:TimbreFiscalDigital); printed without UUID, QR code "
-                    "or stamp original string");
-  }
+  if (!comp.Timbre) corrida.SinTimbre();
 
-  const bool hayPrincipal = report::requireComponent(engine_, report::ComponentKind::Page, kPaginaPrincipal);
-  const std::string principal = hayPrincipal ? kPaginaPrincipal : "";
-  Imagenes(comp, texto, RepFName, LogoFName);
-  PaginaExtra(comp, texto, RepFName, principal);
+  Imagenes(corrida, comp, texto, LogoFName);
+  PaginaExtra(corrida, comp, texto);
 
   if (report::requireComponent(engine_, report::ComponentKind::DataView, "DataView1")) {
     engine_.setConnectionName("DataView1", std::string(g_.Conexiones.DataView));
@@ -176,115 +125,59 @@ void TPDFUnitCFDI::ExportaPDF(const xml::TXMLNode& comprobante,
   DatosAddendaGenerica(texto);
   impuestos_.Pon(impuestos.Filas());
   if (comp.Pagos) todosLosPagos_.Pon(FilasDePagos(comp.Pagos, catalogo_));
-  complementos_.Pon(FilasDeSecciones(SeccionesDeComplementos(Hijo(CFDCopy, "Complemento"))));
+  complementos_.Pon(FilasDeSecciones(SeccionesDeComplementos(Hijo(CFDCopy, "Complemento"), g_.ComplementosPropios)));
 
   engine_.setParam("CadOriginal", ReemplazaTodo("·", " ", comp.CadenaOriginalTFD));
   engine_.setParam("CondicionesVenta", CondicionesVenta);
 
-  engine_.execute();
-  alTerminar.abierta = false;
-  engine_.close();
+  corrida.Ejecuta();
 }
 
-void TPDFUnitCFDI::Imagenes(const ComplementosCFDI& comp, const std::string& texto, const std::string& RepFName,
+void TPDFUnitCFDI::Imagenes(reporte::CorridaDeReporte& corrida, const ComplementosCFDI& comp, const std::string& texto,
                             const std::string& LogoFName) {
-  const bool pedido = !LogoFName.empty();
-  if (pedido && !ExisteArchivo(LogoFName)) {
-    mensajes_.Aviso("logo " + Entre(LogoFName) + " not found; printed without it");
-  }
-  if (!report::requireComponent(engine_, report::ComponentKind::Page, kPaginaPrincipal)) {
-    if (pedido || comp.Timbre) {
-      mensajes_.Aviso("template " + Entre(RepFName) + " has no page \"" + kPaginaPrincipal +
-                      "\"; printed without the logo and the QR code");
-    }
-    return;
-  }
-  if (report::requireComponent(engine_, report::ComponentKind::Bitmap, "Bitmap1", kPaginaPrincipal)) {
-    if (ExisteArchivo(LogoFName)) engine_.setBitmapFile(kPaginaPrincipal, "Bitmap1", LogoFName);
-  } else if (pedido) {
-    mensajes_.Aviso("template " + Entre(RepFName) + " has no image \"Bitmap1\" on \"" + kPaginaPrincipal +
-                    "\"; printed without the logo");
-  }
-  if (report::requireComponent(engine_, report::ComponentKind::Bitmap, "QRCode", kPaginaPrincipal)) {
-    if (comp.Timbre) {
+  std::function<void()> pintaQR;
+  if (comp.Timbre) {
+    pintaQR = [&] {
       codigoDeBarras_.QRCodeBMP33(Atributo(comp.Timbre, "UUID"), Atributo(Hijo(CFDCopy, "Emisor"), "Rfc"),
                                   Atributo(Hijo(CFDCopy, "Receptor"), "Rfc"), Atributo(CFDCopy, "Total"),
                                   Atributo(CFDCopy, "Sello"));
-      engine_.setBitmapImage(kPaginaPrincipal, "QRCode", reporte::ImagenDe(codigoDeBarras_.BMP));
-    }
-  } else if (comp.Timbre) {
-    mensajes_.Aviso("template " + Entre(RepFName) + " has no image \"QRCode\" on \"" + kPaginaPrincipal +
-                    "\"; printed without the QR code");
+    };
   }
-  if (texto.find(kMarcaHospital) != std::string::npos &&
-      report::requireComponent(engine_, report::ComponentKind::Bitmap, "QRCodeHospital", kPaginaPrincipal)) {
+  corrida.Imagenes(LogoFName, codigoDeBarras_, pintaQR);
+  const std::string& principal = corrida.Principal();
+  if (!principal.empty() && texto.find(kMarcaHospital) != std::string::npos &&
+      report::requireComponent(engine_, report::ComponentKind::Bitmap, "QRCodeHospital", principal)) {
     const std::string V = TextoEntre(std::string(kMarcaHospital) + "\" Valor=\"", "\"", texto);
     codigoDeBarras_.QRCode.code = V;
     codigoDeBarras_.QRCode.paintBarcodeAutoSize(codigoDeBarras_.BMP);
-    engine_.setBitmapImage(kPaginaPrincipal, "QRCodeHospital", reporte::ImagenDe(codigoDeBarras_.BMP));
+    engine_.setBitmapImage(principal, "QRCodeHospital", reporte::ImagenDe(codigoDeBarras_.BMP));
     engine_.setParam("HumanRead", V);
   }
 }
 
-void TPDFUnitCFDI::PaginaExtra(const ComplementosCFDI& comp, const std::string& texto, const std::string& RepFName,
-                               const std::string& principal) {
-  const auto sinPagina = [&](std::string_view pagina, const char* que) {
-    mensajes_.Aviso("template " + Entre(RepFName) + " has no page " + Entre(std::string(pagina)) + "; " + que +
-                    " not printed");
-  };
+void TPDFUnitCFDI::PaginaExtra(reporte::CorridaDeReporte& corrida, const ComplementosCFDI& comp,
+                               const std::string& texto) {
   // The extra page: addenda dump, or the cancellation acknowledgment; Carta Porte wins.
-  const std::string acuse = TextoEntre("<Acuse", "</Acuse>", texto);
+  const std::string acuse = reporte::Acuse(texto);
   if ((comp.Detallista || comp.Addenda) && acuse.empty() && texto.find("generica:Addenda") == std::string::npos) {
-    if (report::requireComponent(engine_, report::ComponentKind::Page, kPaginaAddenda)) {
-      engine_.setPageList({principal, kPaginaAddenda});
-    } else {
-      sinPagina(kPaginaAddenda, "the addenda is");
-    }
-    engine_.setParam("Addenda", comp.Detallista ? VolcadoXML(Hijo(CFDCopy, "Complemento").dom())
-                                                : VolcadoXML(Hijo(CFDCopy, "Addenda").dom()));
+    corrida.PaginaAddenda(comp.Detallista ? VolcadoXML(Hijo(CFDCopy, "Complemento").dom())
+                                          : VolcadoXML(Hijo(CFDCopy, "Addenda").dom()));
   }
-  if (!acuse.empty()) {
-    if (report::requireComponent(engine_, report::ComponentKind::Page, kPaginaAcuse)) {
-      engine_.setPageList({principal, kPaginaAcuse});
-    } else {
-      sinPagina(kPaginaAcuse, "the cancellation acknowledgment is");
-    }
-    std::string fecha = TextoEntre("Fecha=\"", "\"", acuse);
-    fecha = ReemplazaTodo("  ", "T", fecha);
-    fecha = ReemplazaTodo("  ", "t", fecha);
-    engine_.setParam("FechaCancelacion", fecha);
-    engine_.setParam("SelloAcuseSAT", ContenidoEtiqueta("SignatureValue", acuse));
-    const std::string estatus = ContenidoEtiqueta("EstatusUUID", acuse);
-    std::string texto;
-    if (estatus == "201") {
-      texto = g_.Estatus201;
-    } else if (estatus == "202") {
-      texto = g_.Estatus202;
-    } else if (estatus == "203") {
-      texto = "203.UUID No encontrado";
-    } else if (estatus == "204") {
-      texto = "204.UUID No aplicable a cancelacion";
-    } else if (estatus == "205") {
-      texto = "205.UUID No existe o no lo ha recibido el SAT";
-    } else {
-      texto = estatus;
-    }
-    engine_.setParam("EstatusUUID", texto);
-  }
+  if (!acuse.empty()) corrida.PaginaAcuse(acuse, {g_.Estatus201, g_.Estatus202});
   if (comp.CartaPorte) {
     if (!ImprimeCartaPorte(engine_, comp.CartaPorte, Atributo(comp.Timbre, "FechaTimbrado"),
-                           static_cast<bool>(comp.Timbre), catalogo_, codigoDeBarras_, g_.CartaPorte, principal)) {
-      sinPagina(kPaginaCartaPorte, "the Carta Porte is");
+                           static_cast<bool>(comp.Timbre), catalogo_, codigoDeBarras_, g_.CartaPorte,
+                           corrida.Principal())) {
+      corrida.SinPagina(kPaginaCartaPorte, "the Carta Porte is");
     }
   }
 }
 
 void TPDFUnitCFDI::OlvidaDocumento() {
   impresion_ = {};
-  for (FilasDeElementos* f : std::initializer_list<FilasDeElementos*>{
-           &conceptos_, &percepciones_, &deducciones_, &incapacidades_, &otrosPagos_, pagos_.get()}) {
-    f->Olvida();
-  }
+  conceptos_.Olvida();
+  nomina_.Olvida();
+  pagos_->Olvida();
   for (FilasPreparadas* f : {&impuestos_, &todosLosPagos_, &complementos_}) f->Olvida();
 }
 
@@ -309,11 +202,7 @@ void TPDFUnitCFDI::ParametrosEncabezado() {
   p.money("Total", c, "Total");
 
   std::string totalTxt = ImporteConLetra(parseNumberOr(Atributo(c, "Total"), 0.0));
-  if (moneda != "MXN") {
-    const char* nombre = moneda == "USD" ? "DOLARES" : moneda == "EUR" ? "EUROS" : "";
-    totalTxt = reporte::ReemplazaSinDistinguir(totalTxt, "PESOS", nombre);
-    totalTxt = reporte::ReemplazaSinDistinguir(totalTxt, "M.N.", moneda);
-  }
+  if (moneda != "MXN") totalTxt = reporte::ImporteEnMoneda(totalTxt, moneda);
   engine_.setParam("TotalTxt", totalTxt);
   if (moneda != "MXN") engine_.setParam("Moneda", "(" + moneda + ")");
 
@@ -404,11 +293,7 @@ void TPDFUnitCFDI::ParametrosTimbre(const xml::TXMLNode& timbre) {
 void TPDFUnitCFDI::ParametrosComplementos(const ComplementosCFDI& comp, TablaDeImpuestos& tabla) {
   // The summary text T ends up in "Complemento".
   std::string T;
-  if (comp.PSGECFD) ResumenPSGECFD(comp.PSGECFD, T);
-  if (comp.ImpLocal) ImpuestosLocales(tabla, comp.ImpLocal, T);
-  if (comp.Donatarias) ResumenDonatarias(comp.Donatarias, T);
-  if (comp.Divisas) ResumenDivisas(comp.Divisas, T);
-  if (comp.LeyendasFiscales) ResumenLeyendasFiscales(comp.LeyendasFiscales, T);
+  ResumenDeComplementos(tabla, comp, T);
   if (comp.VehiculoUsado) ResumenVehiculoUsado(comp.VehiculoUsado, T);
   if (comp.Nomina) {
     impresion_.Nomina = comp.Nomina;
@@ -440,8 +325,7 @@ void TPDFUnitCFDI::DatosAddendaGenerica(const std::string& texto) {
   if (X.find("generica:Addenda") == std::string::npos || texto.find(kMarcaHospital) != std::string::npos) return;
   // The addenda itself when the first child only wraps it; a text that is no generic
   // addenda at all is refused by SetAddenda, naming what is wrong.
-  addendaGenerica_.SetAddenda(BuscaAddendaGenerica(primero).value_or(X));
-  for (const auto& [nombre, valor] : addendaGenerica_.Datos()) engine_.setParam(nombre, valor);
+  reporte::PublicaAddendaGenerica(engine_, addendaGenerica_, BuscaAddendaGenerica(primero).value_or(X));
 }
 
 }  // namespace tz

@@ -20,12 +20,16 @@
 
 #include "binding/cartaporte30.h"
 #include "binding/xml_node.h"
-#include "report/engine.h"
 #include "report/complementos.h"
+#include "report/engine.h"
 #include "report/filas.h"
 #include "report/generacion.h"
 
 namespace tz {
+
+namespace reporte {
+class CorridaDeReporte;
+}
 
 class Catalogo;
 class MensajesAlUsuario;
@@ -34,15 +38,10 @@ class TCFD33;
 class TCFD40;
 class TCodigoDeBarras;
 
-// What the printout reads of the document's complements.  Each is asked once per run:
-// asking again reloads a complement object, which would drop the payroll summary rows
-// added to it.  Null nodes: the document does not carry the complement.
-struct ComplementosCFDI {
-  xml::TXMLNode Timbre, PSGECFD, ImpLocal, Donatarias, Divisas, LeyendasFiscales, VehiculoUsado, Nomina,
-      Pagos;
+// What the printout reads of the document's complements (see ComplementosComunes).
+struct ComplementosCFDI : ComplementosComunes {
+  xml::TXMLNode VehiculoUsado, Pagos;
   cartaporte30::TXMLCartaPorte CartaPorte;
-  bool Detallista = false;
-  bool Addenda = false;
   std::string CadenaOriginalTFD;
 };
 
@@ -69,10 +68,9 @@ class TPDFUnitCFDI {
 
  private:
   void OlvidaDocumento();
-  void Imagenes(const ComplementosCFDI& comp, const std::string& texto, const std::string& RepFName,
+  void Imagenes(reporte::CorridaDeReporte& corrida, const ComplementosCFDI& comp, const std::string& texto,
                 const std::string& LogoFName);
-  void PaginaExtra(const ComplementosCFDI& comp, const std::string& texto, const std::string& RepFName,
-                   const std::string& principal);
+  void PaginaExtra(reporte::CorridaDeReporte& corrida, const ComplementosCFDI& comp, const std::string& texto);
   void ParametrosEncabezado();
   void ParametrosImpuestos(TablaDeImpuestos& tabla);
   void ParametrosTimbre(const xml::TXMLNode& timbre);
@@ -93,10 +91,7 @@ class TPDFUnitCFDI {
   DocumentoEnImpresion impresion_;
 
   FilasConceptos conceptos_;
-  FilasPercepciones percepciones_;
-  FilasDeducciones deducciones_;
-  FilasIncapacidades incapacidades_;
-  FilasOtrosPagos otrosPagos_;
+  FilasDeNomina nomina_;
   std::unique_ptr<FilasDeElementos> pagos_;
   // What every generation adds next to the rows above: all tax lines, all payments, the
   // complements printed from their own names.

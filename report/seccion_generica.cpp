@@ -390,8 +390,10 @@ std::string TextoGenerico(const xml::TXMLNode& raiz, const std::string& titulo) 
   return t;
 }
 
-Omisiones ImpresoAparte(const xml::TXMLNode& raiz) {
-  const std::string_view local = Local(raiz.dom().name());
+Omisiones ImpresoAparte(const xml::TXMLNode& raiz, std::span<const std::string_view> propios) {
+  const std::string_view nombre = raiz.dom().name();
+  if (std::find(propios.begin(), propios.end(), nombre) == propios.end()) return {};
+  const std::string_view local = Local(nombre);
   // Printed whole in a place of their own: the stamp block, the Carta Porte page, the
   // payment rows, the tax rows and the summary text, the addenda page.
   for (std::string_view todo : {"TimbreFiscalDigital", "CartaPorte", "Pagos", "ImpuestosLocales",
@@ -405,7 +407,7 @@ Omisiones ImpresoAparte(const xml::TXMLNode& raiz) {
             "@modelo",           "@numeroMotor",      "@numeroSerie",    "@NIV",         "@valor"};
   }
   if (local == "Nomina") {
-    // The payroll parameters and rows; the totals by kind and subcontracting are left.
+    // The payroll parameters and rows; the subcontracting is left.
     return {"@TipoNomina",
             "@FechaPago",
             "@FechaInicialPago",
@@ -436,6 +438,13 @@ Omisiones ImpresoAparte(const xml::TXMLNode& raiz) {
             "Receptor@SalarioBaseCotApor",
             "Receptor@SalarioDiarioIntegrado",
             "Receptor@ClaveEntFed",
+            "Percepciones@TotalSueldos",
+            "Percepciones@TotalSeparacionIndemnizacion",
+            "Percepciones@TotalJubilacionPensionRetiro",
+            "Percepciones@TotalGravado",
+            "Percepciones@TotalExento",
+            "Deducciones@TotalOtrasDeducciones",
+            "Deducciones@TotalImpuestosRetenidos",
             "Percepciones/Percepcion",
             "Percepciones/JubilacionPensionRetiro",
             "Percepciones/SeparacionIndemnizacion",

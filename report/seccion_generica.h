@@ -4,6 +4,7 @@
 // elements as small tables.  It is how the complements the printout has no place of its own
 // for (foreign trade, INE, notaries, fuel, hydrocarbons, the ones still to come…) reach the
 // page, and how the parts of the others that their own place leaves out are shown.
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,7 +57,10 @@ std::string Etiqueta(std::string_view nombre);
 std::string TituloDeComplemento(const xml::TXMLNode& raiz);
 
 // What the fixed printout already shows of the complement whose root is `raiz`; "*" when it
-// shows all of it, nothing for a complement it has no place for.
-Omisiones ImpresoAparte(const xml::TXMLNode& raiz);
+// shows all of it, nothing for a complement it has no place for.  `propios` are the
+// qualified names the module prints in places of its own (as it detects them): a complement
+// of another name (a payroll 1.1, a 2.0 Carta Porte the module does not read) is shown here
+// whole.
+Omisiones ImpresoAparte(const xml::TXMLNode& raiz, std::span<const std::string_view> propios);
 
 }  // namespace tz

@@ -29,6 +29,11 @@ std::string ReemplazaSinDistinguir(std::string_view texto, std::string_view busc
   return out;
 }
 
+std::string ImporteEnMoneda(std::string_view enPesos, std::string_view moneda) {
+  const std::string_view nombre = moneda == "USD" ? "DOLARES" : moneda == "EUR" ? "EUROS" : "";
+  return ReemplazaSinDistinguir(ReemplazaSinDistinguir(enPesos, "PESOS", nombre), "M.N.", moneda);
+}
+
 std::string MayusculasASCII(std::string_view texto) {
   std::string out(texto);
   for (char& c : out)

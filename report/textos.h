@@ -11,6 +11,11 @@ namespace tz::reporte {
 std::string ReemplazaSinDistinguir(std::string_view texto, std::string_view buscado,
                                    std::string_view reemplazo);
 
+// An amount in words (ImporteConLetra, which reads in pesos) for a foreign currency: "PESOS"
+// becomes DOLARES for USD, EUROS for EUR and nothing for any other code, and "M.N." becomes
+// the code, both without regard to case.
+std::string ImporteEnMoneda(std::string_view enPesos, std::string_view moneda);
+
 // ASCII letters in upper case; every other byte as it is.
 std::string MayusculasASCII(std::string_view texto);
 

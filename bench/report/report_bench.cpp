@@ -1,7 +1,8 @@
-// The whole conversion of a CFDI 4.0 or 3.3 document as the program makes it: load the XML,
-// ask for the payroll and payments complements, fill the template through the generation's
-// module and write the PDF with the Qt engine.  Warm: the engine, catalogue and QR generator are
-// reused between iterations, as the application context reuses them.
+// The whole conversion of a document as the program makes it: load the XML, ask for the
+// complements the template is chosen by, fill the template through the generation's module
+// and write the PDF with the Qt engine.  A CFDI 4.0, 3.3 and 3.2 invoice, each stamped and
+// one page long.  Warm: the engine, catalogue and QR generator are reused between
+// iterations, as the application context reuses them.
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,11 +16,13 @@
 
 #include "addenda/generica.h"
 #include "bench/common/qt_app.h"
+#include "cfd/cfd.h"
 #include "cfd/cfd33.h"
 #include "cfd/cfd40.h"
 #include "engine/qt_engine.h"
 #include "qr/codigo_de_barras.h"
 #include "report/mensajes.h"
+#include "report/pdfunit.h"
 #include "report/pdfunit33.h"
 #include "report/pdfunit40.h"
 #include "util/catalogo.h"
@@ -38,6 +41,34 @@ std::string readFile(const std::string& path) {
 // The stamped one-page invoices of the tests.
 std::string stampedInvoice() { return readFile(std::string(TEZMORA_TEST_DATA) + "/report/factura.xml"); }
 std::string stampedInvoice33() { return readFile(std::string(TEZMORA_TEST_DATA) + "/report/cfdi33/factura.xml"); }
+std::string stampedInvoice32() { return readFile(std::string(TEZMORA_TEST_DATA) + "/report/cfd2x/cfdi32.xml"); }
+
+// What differs between the generations measured: the document class, the module, the
+// destination type and the complements the pipeline asks about.
+struct Generacion40 {
+  using Documento = TCFD40;
+  using Unidad = TPDFUnit40;
+  static constexpr TDestino40 kArchivo = TDestino40::rdFile40;
+  template <class D>
+  static void Pregunta(D& doc) {
+    benchmark::DoNotOptimize(doc.TieneNomina());
+    benchmark::DoNotOptimize(doc.TieneRecepcionDePagos());
+  }
+};
+
+struct Generacion33 {
+  using Documento = TCFD33;
+  using Unidad = TPDFUnit33;
+  static constexpr TDestino33 kArchivo = TDestino33::rdFile33;
+  static void Pregunta(Documento& doc) { Generacion40::Pregunta(doc); }
+};
+
+struct Generacion32 {
+  using Documento = TCFD;
+  using Unidad = TPDFUnit;
+  static constexpr report::Destination kArchivo = report::Destination::File;
+  static void Pregunta(Documento& doc) { benchmark::DoNotOptimize(doc.TieneNomina()); }
+};
 
 // The same invoice with `n` concepts, each with its taxes.
 std::string invoiceWithConcepts(int n) {
@@ -93,19 +124,8 @@ class RowReadingEngine final : public report::Engine {
   std::vector<std::pair<std::string, report::RowSource*>> sources_;
 };
 
-struct Generacion40 {
-  using Unidad = TPDFUnit40;
-  using Documento = TCFD40;
-  static constexpr TDestino40 kArchivo = TDestino40::rdFile40;
-};
-struct Generacion33 {
-  using Unidad = TPDFUnit33;
-  using Documento = TCFD33;
-  static constexpr TDestino33 kArchivo = TDestino33::rdFile33;
-};
-
-// A generation's module with what the application context gives it, over either engine.
-template <class Motor, class G = Generacion40>
+// A module with what the application context gives it, over either engine.
+template <class Motor, class Generacion>
 struct Context {
   Context()
       : catalogo(std::string(TEZMORA_SOURCE_DIR) + "/templates/Catalogo.ini"),
@@ -115,39 +135,40 @@ struct Context {
   TCodigoDeBarras qr;
   TAddendaGenerica addenda;
   MensajesEnConsola mensajes;
-  typename G::Unidad unidad;
+  typename Generacion::Unidad unidad;
 };
 
 // Loads and prints the document once per iteration, as the pipeline does; false when it
 // does not load.
-template <class Motor, class G>
-bool printEach(benchmark::State& state, const std::string& xml, Context<Motor, G>& ctx, const std::string& pdf) {
+template <class Motor, class Generacion>
+bool printEach(benchmark::State& state, const std::string& xml, Context<Motor, Generacion>& ctx,
+               const std::string& pdf) {
   const std::string plantilla = std::string(TEZMORA_SOURCE_DIR) + "/templates/factura.xml";
   for (auto _ : state) {
-    typename G::Documento doc;
+    typename Generacion::Documento doc;
     if (!doc.LoadFromString(xml)) {
       state.SkipWithError(doc.LastError().c_str());
       return false;
     }
-    // The pipeline chooses the template from these two.
-    benchmark::DoNotOptimize(doc.TieneNomina());
-    benchmark::DoNotOptimize(doc.TieneRecepcionDePagos());
-    ctx.unidad.ExportaPDF(doc, pdf, plantilla, "", "", G::kArchivo);
+    // The pipeline chooses the template from these.
+    Generacion::Pregunta(doc);
+    ctx.unidad.ExportaPDF(doc, pdf, plantilla, "", "", Generacion::kArchivo);
   }
   return true;
 }
 
-template <class G = Generacion40>
+template <class Generacion = Generacion40>
 void convert(benchmark::State& state, const std::string& xml) {
   bench::ensureApplication();
-  Context<engine::QtEngine, G> ctx;
+  Context<engine::QtEngine, Generacion> ctx;
   const std::string pdf = QDir::tempPath().toStdString() + "/tezmora_report_bench.pdf";
   if (!printEach(state, xml, ctx, pdf)) return;
   state.counters["pdf_bytes"] = static_cast<double>(std::filesystem::file_size(pdf));
 }
 
+template <class Generacion = Generacion40>
 void parametersOnly(benchmark::State& state, const std::string& xml) {
-  Context<RowReadingEngine> ctx;
+  Context<RowReadingEngine, Generacion> ctx;
   printEach(state, xml, ctx, "x.pdf");
 }
 
@@ -162,6 +183,14 @@ BENCHMARK(StampedInvoiceToPdf)->Unit(benchmark::kMillisecond);
 
 void StampedInvoice33ToPdf(benchmark::State& state) { convert<Generacion33>(state, stampedInvoice33()); }
 BENCHMARK(StampedInvoice33ToPdf)->Unit(benchmark::kMillisecond);
+
+void StampedInvoice32WithoutRendering(benchmark::State& state) {
+  parametersOnly<Generacion32>(state, stampedInvoice32());
+}
+BENCHMARK(StampedInvoice32WithoutRendering)->Unit(benchmark::kMillisecond);
+
+void StampedInvoice32ToPdf(benchmark::State& state) { convert<Generacion32>(state, stampedInvoice32()); }
+BENCHMARK(StampedInvoice32ToPdf)->Unit(benchmark::kMillisecond);
 
 void Invoice300ConceptsToPdf(benchmark::State& state) { convert(state, invoiceWithConcepts(300)); }
 BENCHMARK(Invoice300ConceptsToPdf)->Unit(benchmark::kMillisecond);

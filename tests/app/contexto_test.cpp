@@ -134,6 +134,10 @@ TEST_F(Contexto, WithoutATemplateTheShippedOneIsUsed) {
   ASSERT_EQ(vistos.size(), 2u);
   EXPECT_EQ(vistos[0].plantilla, (carpeta / "factura.xml").string());
   EXPECT_EQ(vistos[1].plantilla, dada);
+  // A 3.2 payroll receipt: the shipped payroll template.
+  EXPECT_TRUE(convertidor.Convierte({kDatos + "cfdi32_nomina.xml", "", "", "", TDestino::rdFile, ""}).ok());
+  ASSERT_EQ(vistos.size(), 3u);
+  EXPECT_EQ(vistos[2].plantilla, (carpeta / "nomina.xml").string());
 
 }
 
@@ -152,19 +156,24 @@ TEST_F(Contexto, WhatTheModuleThrowsBecomesAMessageNamingTheDocument) {
             kDatos + "cfd20.xml: the printer caught fire");
 }
 
-TEST(ModulosDelPrograma, GenerationsWithoutModuleFailPlainly) {
+TEST(ModulosDelPrograma, TheOldestGenerationsPrintThroughTheirModule) {
+  AplicacionDePrueba();
   const fs::path carpeta = fs::temp_directory_path() / ("tz_modulos_" + std::to_string(::getpid()));
   fs::create_directories(carpeta);
-  std::ofstream(carpeta / "factura.xml") << "<report/>";
+  fs::copy_file(TEZMORA_SOURCE_DIR "/templates/factura.xml", carpeta / "factura.xml");
   ContextoAplicacion contexto(carpeta);
   ConvertidorCFD convertidor(contexto);
-  for (const char* archivo : {"cfd20.xml", "cfd22.xml"}) {
-    const std::string error =
-        convertidor.Convierte({kDatos + archivo, "a.pdf", "", "", TDestino::rdFile, ""}).error;
-    EXPECT_NE(error.find("not supported yet"), std::string::npos) << error;
-    EXPECT_EQ(error.rfind(kDatos + archivo + ": printing CFD 2.", 0), 0u) << error;
+  const fs::path pdf = carpeta / "a.pdf";
+  for (const char* archivo : {"cfd22.xml", "cfdi32.xml"}) {
+    EXPECT_EQ(convertidor.Convierte({kDatos + archivo, pdf.string(), "", "", TDestino::rdFile, ""}).error, "")
+        << archivo;
+    EXPECT_TRUE(fs::exists(pdf)) << archivo;
+    fs::remove(pdf);
   }
-  EXPECT_FALSE(fs::exists("a.pdf"));
+  // A CFD 2.0 without its approval year cannot print its original string.
+  EXPECT_EQ(convertidor.Convierte({kDatos + "cfd20.xml", pdf.string(), "", "", TDestino::rdFile, ""}).error,
+            kDatos + "cfd20.xml: attribute \"anoAprobacion\" of \"Comprobante\" is missing");
+  EXPECT_FALSE(fs::exists(pdf));
   fs::remove_all(carpeta);
 }
 

@@ -100,9 +100,14 @@ TEST_F(Programa, EachFailureIsOneLineNamingTheFileAndTheReason) {
        "\"http://www.sat.gob.mx/cfd/4\"\n"},
       {{"xml=" + kDatos + "cfdi40.xml", "reporte=/no/such/plantilla.xml", "destino=file", "pdf=x.pdf"},
        "tezmora: /no/such/plantilla.xml: template not found\n"},
-      // Until its report module is built in, a 2.0 document fails plainly.
-      {{"xml=" + kDatos + "cfd20.xml", "reporte=" + plantilla, "destino=file", "pdf=x.pdf"},
-       "tezmora: " + kDatos + "cfd20.xml: printing CFD 2.0 documents is not supported yet\n"},
+      // A value the printout needs as a number and the document does not give as one.
+      {{"xml=" + kDatos + "cfd20.xml", "destino=file", "pdf=x.pdf"},
+       "tezmora: " + kDatos + "cfd20.xml: attribute \"anoAprobacion\" of \"Comprobante\" is missing\n"},
+      // The 2.0-3.2 module leaves the template to the engine, which names it.
+      {{"xml=" + kDatos + "cfd22.xml", "reporte=/no/such/plantilla.xml", "destino=file", "pdf=x.pdf"},
+       "tezmora: " + kDatos + "cfd22.xml: /no/such/plantilla.xml: cannot open the template file\n"},
+      {{"xml=" + kDatos + "cfd22.xml", "reporte=" + plantilla, "destino=file", "pdf=x.pdf"},
+       "tezmora: " + kDatos + "cfd22.xml: " + plantilla + ":1: this is not a Tezmora report template"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -149,6 +154,22 @@ TEST_F(Programa, WindowWithoutDisplayIsRefusedPlainly) {
 TEST_F(Programa, NoBatchFileOnTheCommandLine) {
   Corre({"xml=" + kDatos + "cfdi40.xml", "destino=file", "pdf=a.pdf"});
   EXPECT_FALSE(fs::exists(dir / "Tezmora.bat"));
+}
+
+// CFD 2.2 and CFDI 3.2 documents to PDF with the shipped templates; the unstamped 3.2 is
+// printed with one warning.
+TEST_F(Programa, OldestGenerationsToPdf) {
+  const std::string pdf = (dir / "a.pdf").string();
+  Salida s = Corre({"xml=" + kDatos + "cfd22.xml", "destino=file", "pdf=" + pdf});
+  EXPECT_EQ(s.codigo, 0) << s.err;
+  EXPECT_EQ(s.err, "");
+  EXPECT_EQ(Lee(pdf).substr(0, 5), "%PDF-");
+  fs::remove(pdf);
+  s = Corre({"xml=" + kDatos + "cfdi32.xml", "destino=file", "pdf=" + pdf});
+  EXPECT_EQ(s.codigo, 0) << s.err;
+  EXPECT_EQ(s.err.rfind("tezmora: warning: the document has no stamp", 0), 0u) << s.err;
+  EXPECT_EQ(std::count(s.err.begin(), s.err.end(), '\n'), 1) << s.err;
+  EXPECT_EQ(Lee(pdf).substr(0, 5), "%PDF-");
 }
 
 // A real 4.0 document to PDF, with the shipped templates and with one given.

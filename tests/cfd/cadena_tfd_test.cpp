@@ -95,7 +95,7 @@ TEST(CadenaOriginalTFD, Normalisation) {
       {"||\t|\n|\r||", "||||||"},
       {"||á  é||", "||á é||"},
   };
-  for (const auto& c : casos) EXPECT_EQ(tz::NormalizaCadenaTFD(c.entrada), c.salida) << c.entrada;
+  for (const auto& c : casos) EXPECT_EQ(tz::NormalizaCadenaOriginal(c.entrada), c.salida) << c.entrada;
 }
 
 }  // namespace

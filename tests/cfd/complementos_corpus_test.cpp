@@ -103,7 +103,7 @@ void Revisa(const std::string& path, const EntradaManifiesto& e, Cuenta& cuenta)
     const std::string nuestra = doc.CadenaOriginalTFD();
     if (nuestra != sat) {
       // The one known difference: a space next to a "|" inside a value, which our passes remove.
-      EXPECT_EQ(nuestra, tz::NormalizaCadenaTFD(sat)) << "the stylesheet gives " << sat;
+      EXPECT_EQ(nuestra, tz::NormalizaCadenaOriginal(sat)) << "the stylesheet gives " << sat;
       ++cuenta.cadenasConDiferenciaConocida;
     }
     ++cuenta.cadenas;

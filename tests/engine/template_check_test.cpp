@@ -96,14 +96,17 @@ TEST(TemplateCheck, ABrokenTemplateAndACleanOne) {
   // What it leaves out is told as notes: a whole group in one line, a partial one by name.
   std::vector<std::string> notes;
   for (const Finding& n : f) notes.push_back(n.text);
-  EXPECT_THAT(notes, ::testing::Contains("CFDI 4.0: none of the 32 payroll parameters is shown (TipoComprobante, "
+  EXPECT_THAT(notes, ::testing::Contains("CFDI 4.0: none of the 40 payroll parameters is shown (TipoComprobante, "
                                          "TipoNomina, FechaPago, FechaInicialPago, FechaFinalPago, NumDiasPagados, "
                                          "TotalPercepciones, TotalDeducciones, TotalotrosPagos, nomEmisorCURP, "
                                          "RegistroPatronal, RFCPatronOrigen, OrigenRecurso, MontoRecursoPropio, "
                                          "nomReceptorCURP, NumSeguridadSocial, FechaInicioRelLaboral, Antigedad, "
                                          "TipoContrato, Sindicalizado, TipoJornada, TipoRegimen, NumEmpleado, "
                                          "Departamento, Puesto, RiesgoPuesto, PeriodicidadPago, Banco, "
-                                         "CuentaBancaria, SalarioBaseCotApor, SalarioDiarioIntegrado, ClaveEntFed)"));
+                                         "CuentaBancaria, SalarioBaseCotApor, SalarioDiarioIntegrado, ClaveEntFed, "
+                                         "NominaVersion, TotalSueldos, TotalSeparacionIndemnizacion, "
+                                         "TotalJubilacionPensionRetiro, TotalGravado, TotalExento, TotalOtrasDeducciones, "
+                                         "DeduccionesImpuestosRetenidos)"));
   EXPECT_THAT(notes, ::testing::Contains(HasSubstr("CFDI 4.0: header parameters not shown: Version, Fecha,")));
   EXPECT_THAT(notes, ::testing::Contains("CFDI 4.0: the template has no page Report2.CartaPorte"));
   EXPECT_THAT(notes, ::testing::Contains("CFDI 4.0: no image Bitmap1 on Report2.MainPage"));

@@ -114,7 +114,8 @@ TEST_F(WarningsTest, NamesNothingProvidesAreWarnedAboutWithTheirLine) {
                           f + "6: unless=\"param:Tottal\" is not a parameter the program provides "
                               "nor one this document sets; the element always shows (did you mean {Total}?)",
                           f + "8: {col:Importes} is not a column of the rows of data view \"DataView1\" "
-                              "(Cantidad, Importe, Descripcion); it prints blank (did you mean {Importe}?)",
+                              "(Cantidad, Importe, Descripcion, ClaveProdServ, NoIdentificacion, ClaveUnidad, Unidad, ValorUnitario, "
+                              "Descuento, ObjetoImp, Detalle); it prints blank (did you mean {Importe}?)",
                           f + "8: {Descripcio} is neither a column of the rows of data view \"DataView1\" nor "
                               "a parameter the program provides nor one this document sets; it "
                               "prints blank (did you mean {Descripcion}?)"));

@@ -1,6 +1,6 @@
 #pragma once
-// A CFDI report module wired to a recording engine, the test catalogue and fresh single
-// instances, as the report tests use it: Reporte40 and Reporte33.
+// A report module wired to a recording engine, the test catalogue and fresh single
+// instances, as the report tests use it: Reporte40, Reporte33 and Reporte2x.
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,10 +9,12 @@
 
 #include "addenda/generica.h"
 #include "apoyo.h"
+#include "cfd/cfd.h"
 #include "cfd/cfd33.h"
 #include "cfd/cfd40.h"
 #include "grabador.h"
 #include "qr/codigo_de_barras.h"
+#include "report/pdfunit.h"
 #include "report/pdfunit33.h"
 #include "report/pdfunit40.h"
 #include "util/catalogo.h"
@@ -54,5 +56,6 @@ class ReporteDe : public ::testing::Test {
 
 class Reporte40 : public ReporteDe<TPDFUnit40, TCFD40, TDestino40> {};
 class Reporte33 : public ReporteDe<TPDFUnit33, TCFD33, TDestino33> {};
+class Reporte2x : public ReporteDe<TPDFUnit, TCFD, report::Destination> {};
 
 }  // namespace tz::test

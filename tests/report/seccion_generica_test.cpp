@@ -115,15 +115,22 @@ TEST_F(Seccion, TextOnlyChildrenAreFieldsAndLongFieldsTakeARow) {
 
 TEST_F(Seccion, WhatIsPrintedElsewhereIsLeftOut) {
   const xml::TXMLNode r = Raiz(R"(<n:Nomina xmlns:n="urn:n" Version="1.2" TipoNomina="O">
-      <n:Percepciones TotalGravado="10"><n:Percepcion Clave="1"/><n:Percepcion Clave="2"/></n:Percepciones>
+      <n:Percepciones TotalGravado="10" Otro="x"><n:Percepcion Clave="1"/><n:Percepcion Clave="2"/></n:Percepciones>
       <n:Receptor Curp="X"><n:SubContratacion RfcLabora="AAA010101AAA" PorcentajeTiempo="50"/></n:Receptor>
     </n:Nomina>)");
-  EXPECT_EQ(Lineas(SeccionGenerica(r, "NÓMINA 1.2", ImpresoAparte(r))),
-            (std::vector<std::string>{"# NÓMINA 1.2", "## Percepciones", "Total Gravado=10",
-                                      "## Receptor › Sub Contratacion", "Rfc Labora=AAA010101AAA | Porcentaje Tiempo=50"}));
+  const std::string_view propios[] = {"n:Nomina", "tfd:TimbreFiscalDigital"};
+  EXPECT_EQ(Lineas(SeccionGenerica(r, "NÓMINA 1.2", ImpresoAparte(r, propios))),
+            (std::vector<std::string>{"# NÓMINA 1.2", "## Percepciones", "Otro=x", "## Receptor › Sub Contratacion",
+                                      "Rfc Labora=AAA010101AAA | Porcentaje Tiempo=50"}));
+  // Under a name the module does not print in a place of its own (a payroll of another
+  // version), all of it shows.
+  const std::string_view otros[] = {"nomina12:Nomina"};
+  const std::vector<std::string> todo = Lineas(SeccionGenerica(r, "NÓMINA", ImpresoAparte(r, otros)));
+  EXPECT_NE(std::find(todo.begin(), todo.end(), "Tipo Nomina=O"), todo.end());
+  EXPECT_NE(std::find(todo.begin(), todo.end(), "[header] Clave"), todo.end());
   // All of it printed elsewhere: no section at all.
   const xml::TXMLNode t = Raiz(R"(<tfd:TimbreFiscalDigital xmlns:tfd="urn:t" Version="1.1" UUID="U"/>)");
-  EXPECT_TRUE(SeccionGenerica(t, "T", ImpresoAparte(t)).empty());
+  EXPECT_TRUE(SeccionGenerica(t, "T", ImpresoAparte(t, propios)).empty());
 }
 
 TEST_F(Seccion, AnyDepthPrintsWithoutRecursion) {
