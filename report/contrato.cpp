@@ -16,9 +16,11 @@ constexpr sv kImpuestos[] = {"Impuesto<n>", "Tasa<n>", "Importe<n>", "TotalImpue
                              "TotalImpuestosTrasladados"};
 // The values of labelled parameters without their labels, for templates that print their own.
 constexpr sv kSinEtiqueta[] = {"ClaveMoneda", "ValorTipoCambio", "LeyendaTimbre"};
+constexpr sv kSinEtiqueta2030[] = {"ClaveMoneda", "ValorTipoCambio"};
 
 constexpr sv kPaginasExtra[] = {"Addenda", "FechaCancelacion", "SelloAcuseSAT", "EstatusUUID"};
 constexpr sv kComplemento[] = {"Complemento", "ResumenComplementos"};
+constexpr sv kComplemento2030[] = {"Complemento"};
 constexpr sv kCondiciones[] = {"CondicionesVenta"};
 
 constexpr sv kNomina[] = {
@@ -153,8 +155,8 @@ constexpr GrupoDeParametros kGrupos2030[] = {
     {"issuer and receiver", kPartes2030},
     {"tax", kImpuestos},           {"stamp", kTimbre2030},
     {"addenda and cancellation page", kPaginasExtra},
-    {"complement summary", kComplemento},   {"payroll", kNomina},
-    {"sales conditions", kCondiciones}};
+    {"complement summary", kComplemento2030},   {"payroll", kNomina},
+    {"sales conditions", kCondiciones}, {"values without their labels", kSinEtiqueta2030}};
 
 constexpr sv kPaginas2030[] = {"Report2.MainPage", "Report2.Addenda", "Report2.Acuse"};
 constexpr ImagenDelContrato kImagenes2030[] = {{"Report2.MainPage", "Bitmap1"},
@@ -165,7 +167,9 @@ constexpr sv kConceptos2030[] = {"cantidad", "unidad", "noIdentificacion", "desc
 constexpr FuenteDeFilas kFuentes2030[] = {
     {"cfdRvDatasetConn", kConceptos2030},  {"nomPercepcionesConn", kPercepciones},
     {"nomDeducionesConn", kDeducciones},   {"nomIncapacidadesConn", kIncapacidades},
-    {"nomOtrosPagosConn", kOtrosPagos}};
+    {"nomOtrosPagosConn", kOtrosPagos},
+    {kConexionImpuestos, kColumnasImpuestos}, {kConexionPagos, kColumnasPagos},
+    {kConexionComplementos, kColumnasComplementos}};
 
 constexpr ContratoDePlantilla kContrato40{Generacion::CFDI40, kGrupos40,
                                           kPaginas, kImagenes40, "DataView1", "cfdRvDataSetConn40",

@@ -12,11 +12,15 @@
 
 #include "addenda/generica.h"
 #include "apoyo.h"
+#include "cfd/cfd.h"
+#include "cfd/cfd33.h"
 #include "cfd/cfd40.h"
 #include "cfd/detecta_version.h"
 #include "grabador.h"
 #include "qr/codigo_de_barras.h"
 #include "report/contrato.h"
+#include "report/pdfunit.h"
+#include "report/pdfunit33.h"
 #include "report/pdfunit40.h"
 #include "util/catalogo.h"
 
@@ -46,31 +50,47 @@ std::vector<std::string> FueraDelContrato(const MotorGrabador& motor, const Cont
   return fuera;
 }
 
-std::vector<std::string> Documentos40() {
+// The fixtures and corpus documents whose detected version is one of `codigos`.
+std::vector<std::string> Documentos(std::initializer_list<int> codigos) {
   std::vector<std::string> textos;
-  for (const auto& e : fs::directory_iterator(Dato("")))
-    if (e.path().extension() == ".xml") textos.push_back(LeeArchivo(e.path().string()));
-  if (const std::string corpus = CarpetaCorpus(); !corpus.empty())
-    for (const auto& e : fs::directory_iterator(corpus))
+  for (const std::string carpeta : {Dato(""), Dato("cfdi33"), Dato("cfd2x"), CarpetaCorpus()}) {
+    if (carpeta.empty() || !fs::is_directory(carpeta)) continue;
+    for (const auto& e : fs::directory_iterator(carpeta))
       if (e.path().extension() == ".xml") textos.push_back(LeeArchivo(e.path().string()));
-  std::erase_if(textos, [](const std::string& t) { return DetectaVersionTexto(t) != kCFDI40; });
+  }
+  std::erase_if(textos, [&](const std::string& t) {
+    return std::find(codigos.begin(), codigos.end(), DetectaVersionTexto(t)) == codigos.end();
+  });
   return textos;
 }
 
-TEST(Contrato, WhatThe40ModuleSetsIsInTheContract) {
-  const ContratoDePlantilla& contrato = ContratoDe(Generacion::CFDI40);
+// A generation's module, its document class and destination type.
+template <class U, class D, class Dest>
+struct Modulo {
+  using Unidad = U;
+  using Documento = D;
+  static constexpr Dest kArchivo = static_cast<Dest>(2);  // the PDF file
+};
+using Modulo40 = Modulo<TPDFUnit40, TCFD40, TDestino40>;
+using Modulo33 = Modulo<TPDFUnit33, TCFD33, TDestino33>;
+using Modulo2x = Modulo<TPDFUnit, TCFD, report::Destination>;
+
+// Every document of the generation through its module: what it sets is in the contract.
+template <class M>
+void LoQueFijaEstaEnElContrato(Generacion generacion, std::initializer_list<int> codigos, int minimo) {
+  const ContratoDePlantilla& contrato = ContratoDe(generacion);
   Catalogo catalogo{Dato("Catalogo.ini")};
   TCodigoDeBarras qr;
   TAddendaGenerica addenda;
   MensajesGrabados mensajes;
   int corridas = 0;
-  for (const std::string& texto : Documentos40()) {
+  for (const std::string& texto : Documentos(codigos)) {
     MotorGrabador motor;
-    TPDFUnit40 unidad{motor, catalogo, qr, addenda, mensajes};
-    TCFD40 doc;
+    typename M::Unidad unidad{motor, catalogo, qr, addenda, mensajes};
+    typename M::Documento doc;
     if (!doc.LoadFromString(texto)) continue;
     try {
-      unidad.ExportaPDF(doc, "/tmp/x.pdf", Dato("../app/plantilla_minima.xml"), "", "Contado", TDestino40::rdFile40);
+      unidad.ExportaPDF(doc, "/tmp/x.pdf", Dato("../app/plantilla_minima.xml"), "", "Contado", M::kArchivo);
     } catch (const std::exception&) {
       continue;  // a document the module refuses sets nothing worth judging
     }
@@ -80,17 +100,19 @@ TEST(Contrato, WhatThe40ModuleSetsIsInTheContract) {
       for (const auto& [nombre, valor] : addenda.Datos()) deLaAddenda.insert(nombre);
     EXPECT_THAT(FueraDelContrato(motor, contrato, deLaAddenda), ::testing::IsEmpty()) << texto.substr(0, 300);
   }
-  EXPECT_GE(corridas, 8);
+  EXPECT_GE(corridas, minimo);
 }
 
-TEST(Contrato, TheRowSources40AreTheContractsWithTheirColumns) {
-  const ContratoDePlantilla& contrato = ContratoDe(Generacion::CFDI40);
+// The module registers exactly the contract's row sources, with their columns.
+template <class M>
+void SusFuentesSonLasDelContrato(Generacion generacion) {
+  const ContratoDePlantilla& contrato = ContratoDe(generacion);
   MotorGrabador motor;
   Catalogo catalogo{Dato("Catalogo.ini")};
   TCodigoDeBarras qr;
   TAddendaGenerica addenda;
   MensajesGrabados mensajes;
-  TPDFUnit40 unidad{motor, catalogo, qr, addenda, mensajes};
+  typename M::Unidad unidad{motor, catalogo, qr, addenda, mensajes};
   ASSERT_EQ(motor.fuentes.size(), contrato.fuentes.size());
   for (const auto& [conexion, fuente] : motor.fuentes) {
     SCOPED_TRACE(conexion);
@@ -101,6 +123,18 @@ TEST(Contrato, TheRowSources40AreTheContractsWithTheirColumns) {
     for (const report::Column& c : fuente->columns()) columnas.push_back(c.name);
     EXPECT_EQ(columnas, delContrato);
   }
+}
+
+TEST(Contrato, WhatEachModuleSetsIsInItsContract) {
+  LoQueFijaEstaEnElContrato<Modulo40>(Generacion::CFDI40, {kCFDI40}, 8);
+  LoQueFijaEstaEnElContrato<Modulo33>(Generacion::CFDI33, {kCFDI33}, 4);
+  LoQueFijaEstaEnElContrato<Modulo2x>(Generacion::CFD2030, {kCFD20, kCFD22, kCFDI30, kCFDI32}, 4);
+}
+
+TEST(Contrato, EachModulesRowSourcesAreItsContractsWithTheirColumns) {
+  SusFuentesSonLasDelContrato<Modulo40>(Generacion::CFDI40);
+  SusFuentesSonLasDelContrato<Modulo33>(Generacion::CFDI33);
+  SusFuentesSonLasDelContrato<Modulo2x>(Generacion::CFD2030);
 }
 
 TEST(Contrato, NamesAndFamilies) {
