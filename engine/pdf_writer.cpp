@@ -519,7 +519,11 @@ class Writer {
     const QRectF whole(r.image.rect());
     const QRectF source = r.source.isNull() ? whole : r.source;
     if (source.isEmpty()) return;
-    const int enlarge = r.smooth ? 0 : sharpEnlargement(r.target.width(), source.width());
+    // A one-bit picture (a QR symbol's modules) is written as it is: /Interpolate false has
+    // the viewer scale it by whole pixels, so each module stays a sharp square, and the few
+    // hundred bytes cost nothing to compress.  Gray or colour pictures printed unsmoothed are
+    // enlarged instead, where a viewer's own smoothing would blur their edges.
+    const int enlarge = r.smooth || r.image.depth() == 1 ? 0 : sharpEnlargement(r.target.width(), source.width());
     const PdfImage& encoded = images_.get(r.image, enlarge);
     int& object = imageObjects_[encoded.data.constData()];
     if (object == 0) {

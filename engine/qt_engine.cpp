@@ -12,6 +12,7 @@
 #include <QImageReader>
 #include <QPrinterInfo>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace tz::engine {
@@ -34,6 +35,29 @@ std::string previewSuppressed() {
   if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
     return "there is no display";
   return {};
+}
+
+// A picture given as a grid of black and white modules: one bit per module, with the
+// resolution that makes its natural size that of the whole picture (a template showing it
+// at its natural size sees no difference).  Null when the image has no such grid.
+QImage moduleImage(const report::Image& image) {
+  if (!image.hasModules()) return {};
+  const int n = image.modules;
+  for (std::uint8_t v : image.moduleGray)
+    if (v != 0 && v != 255) return {};
+  QImage img(n, n, QImage::Format_Mono);
+  img.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+  img.fill(1);
+  for (int y = 0; y < n; ++y) {
+    uchar* line = img.scanLine(y);
+    for (int x = 0; x < n; ++x)
+      if (image.moduleGray[static_cast<std::size_t>(y) * n + x] == 0) line[x / 8] &= static_cast<uchar>(~(0x80 >> (x % 8)));
+  }
+  // Pictures without a resolution of their own count as 96 dpi (layout.cpp).
+  constexpr double kDotsPerMeterAt96Dpi = 96 / 0.0254;
+  img.setDotsPerMeterX(static_cast<int>(std::lround(kDotsPerMeterAt96Dpi * n / image.width)));
+  img.setDotsPerMeterY(static_cast<int>(std::lround(kDotsPerMeterAt96Dpi * n / image.height)));
+  return img;
 }
 
 }  // namespace
@@ -142,10 +166,13 @@ void QtEngine::setBitmapImage(const std::string& page, const std::string& name,
   bitmap(page, name);
   if (!image.valid())
     throw EngineError("the image for bitmap \"" + name + "\" is empty or inconsistent");
-  QImage img(image.width, image.height, QImage::Format_Grayscale8);
-  for (int y = 0; y < image.height; ++y)
-    std::copy_n(image.gray.data() + static_cast<std::size_t>(y) * image.width, image.width,
-                img.scanLine(y));
+  QImage img = moduleImage(image);
+  if (img.isNull()) {
+    img = QImage(image.width, image.height, QImage::Format_Grayscale8);
+    for (int y = 0; y < image.height; ++y)
+      std::copy_n(image.gray.data() + static_cast<std::size_t>(y) * image.width, image.width,
+                  img.scanLine(y));
+  }
   const Page* p = pageByFullName(page);
   pictures_[{p->name, name}] = Picture{std::move(img), std::string(), true};
 }
