@@ -620,7 +620,9 @@ class Writer {
     integer(o, contents);
     o += " 0 R>>";
     file_.end();
-    file_.stream(contents, "/Filter/FlateDecode", pdfDeflate(content_, 6));
+    // Page content is new in every document and most of the bytes to compress: the fast
+    // levels take a quarter of the time for a few percent more bytes.
+    file_.stream(contents, "/Filter/FlateDecode", pdfDeflate(content_, 2));
     return pageObject;
   }
 
@@ -702,11 +704,11 @@ class Writer {
     fd += " 0 R>>";
     file_.end();
 
-    const QByteArray packed = pdfDeflate(f.subset.program, 6);
     if (face.cff)
-      file_.stream(program, "/Subtype/OpenType/Filter/FlateDecode", packed);
+      file_.stream(program, "/Subtype/OpenType/Filter/FlateDecode", f.subset.packed);
     else
-      file_.stream(program, "/Length1 " + QByteArray::number(f.subset.program.size()) + "/Filter/FlateDecode", packed);
+      file_.stream(program, "/Length1 " + QByteArray::number(f.subset.program.size()) + "/Filter/FlateDecode",
+                   f.subset.packed);
 
     // What each glyph reads as, for copying and searching.
     std::vector<std::pair<std::uint32_t, const QString*>> map;

@@ -7,9 +7,6 @@
 #include "engine/printer_match.h"
 
 #include <QGuiApplication>
-#include <QDateTime>
-#include <QFileInfo>
-#include <QImageReader>
 #include <QPrinterInfo>
 
 #include <cmath>
@@ -62,7 +59,9 @@ QImage moduleImage(const report::Image& image) {
 
 }  // namespace
 
-QtEngine::QtEngine() = default;
+QtEngine::QtEngine(std::shared_ptr<SharedResources> shared)
+    : shared_(shared ? std::move(shared) : std::make_shared<SharedResources>()),
+      pdfFonts_(shared_->faces()) {}
 QtEngine::~QtEngine() = default;
 
 void QtEngine::registerRowSource(const std::string& name, report::RowSource* source) {
@@ -77,7 +76,7 @@ void QtEngine::setDestination(report::Destination destination, const std::string
 
 void QtEngine::open(const std::string& templatePath) {
   close();
-  tpl_ = std::make_unique<Template>(loadTemplate(templatePath));
+  tpl_ = shared_->templateAt(templatePath);
   printerAsked_.clear();
   printerFound_ = false;
 }
@@ -195,6 +194,10 @@ void QtEngine::setConnectionName(const std::string& dataView, const std::string&
 }
 
 bool QtEngine::selectPrinter(const std::string& name) {
+  // A PDF file needs no printer: asking the system for its printers costs more than writing
+  // a one-page PDF (the print system's libraries load, its server is asked).  A later
+  // printer run selects its own.
+  if (destination_ == report::Destination::File) return false;
   const QStringList names = installed_ ? *installed_ : QPrinterInfo::availablePrinterNames();
   const int i = matchPrinter(names, QString::fromStdString(name));
   printerAsked_ = name;
@@ -230,38 +233,6 @@ report::RowSource* QtEngine::resolve(const Band& band) const {
                                                     ", which the program does not provide");
 }
 
-// The same logo is printed run after run; decoding it once is enough while the file stays
-// the same (same size and modification time).
-QImage QtEngine::readPicture(const std::string& file, const std::string& bitmapName) {
-  const QFileInfo info(QString::fromStdString(file));
-  const auto stamp = std::make_pair(info.lastModified().toMSecsSinceEpoch(), info.size());
-  if (auto it = pictureCache_.find(file); it != pictureCache_.end() && it->second.first == stamp)
-    return it->second.second;
-  QImageReader reader(QString::fromStdString(file));
-  reader.setAutoTransform(true);
-  QImage image = reader.read();
-  if (image.isNull())
-    throw EngineError("cannot read the picture " + file + " for bitmap \"" + bitmapName +
-                      "\": " + reader.errorString().toStdString());
-  // An alpha channel that is opaque everywhere would still be written as a mask.
-  if (image.hasAlphaChannel()) {
-    bool opaque = true;
-    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < argb.height() && opaque; ++y) {
-      const QRgb* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-      for (int x = 0; x < argb.width(); ++x)
-        if (qAlpha(line[x]) != 255) {
-          opaque = false;
-          break;
-        }
-    }
-    if (opaque) image = argb.convertToFormat(QImage::Format_RGB32);
-  }
-  if (pictureCache_.size() >= 8) pictureCache_.clear();
-  pictureCache_[file] = {stamp, image};
-  return image;
-}
-
 std::vector<const Page*> QtEngine::printedPages() const {
   if (pageList_.empty()) return {&tpl_->pages.front()};
   std::vector<const Page*> pages;
@@ -278,7 +249,7 @@ Document QtEngine::layout(const std::function<void(const LayoutProblem&)>& probl
   req.pages = printedPages();
   for (auto& [key, pic] : pictures_) {
     if (pic.file.empty() || !pic.image.isNull()) continue;
-    pic.image = readPicture(pic.file, key.second);
+    pic.image = shared_->picture(pic.file, key.second);
   }
   req.params = &params_;
   req.image = [this](const Page& page, const Element& e, bool* fromProgram) -> const QImage* {
@@ -339,10 +310,12 @@ void QtEngine::execute() {
   switch (destination_) {
     case report::Destination::File:
       writePdf(doc, QString::fromStdString(outputFile_), &pdfImages_, &pdfFonts_);
+      pagesOutput_ += doc.pages.size();
       break;
     case report::Destination::Printer:
       warnPrinter();
       printDocument(doc, printer_, printerFile_);
+      pagesOutput_ += doc.pages.size();
       break;
     case report::Destination::Preview:
       if (previewHandler_) {

@@ -4,6 +4,7 @@
 #include "engine/document.h"
 #include "engine/pdf_fonts.h"
 #include "engine/pdf_images.h"
+#include "engine/shared_resources.h"
 #include "engine/template.h"
 #include "engine/template_check.h"
 #include "report/contrato.h"
@@ -21,9 +22,13 @@
 
 namespace tz::engine {
 
+// One engine serves one conversion at a time, on one thread.  Engines on other threads may
+// share what never changes once read (`shared`: parsed templates, decoded pictures, font
+// files); each keeps its own values, pages and output state.
 class QtEngine final : public report::Engine {
  public:
-  QtEngine();
+  // `shared` null: resources of its own.
+  explicit QtEngine(std::shared_ptr<SharedResources> shared = nullptr);
   ~QtEngine() override;
 
   void registerRowSource(const std::string& name, report::RowSource* source) override;
@@ -72,6 +77,9 @@ class QtEngine final : public report::Engine {
   // output.  Empty: normal runs.
   void setDryRun(std::function<void(const CheckedRun&)> dryRun) { dryRun_ = std::move(dryRun); }
 
+  // Pages this engine has written to PDF files and printers so far.
+  std::size_t pagesOutput() const { return pagesOutput_; }
+
   // Printer output goes to this PDF file through the printer driver (no printer needed).
   void setPrinterOutputFile(const QString& path) { printerFile_ = path; }
 
@@ -91,11 +99,11 @@ class QtEngine final : public report::Engine {
   const Element& bitmap(const std::string& page, const std::string& name) const;
   report::RowSource* resolve(const Band& band) const;
   void requireTemplate() const;
-  QImage readPicture(const std::string& file, const std::string& bitmapName);
 
+  std::shared_ptr<SharedResources> shared_;
   report::Destination destination_ = report::Destination::Preview;
   std::string outputFile_;
-  std::unique_ptr<Template> tpl_;
+  std::shared_ptr<const Template> tpl_;
   QHash<QString, QString> params_;
   std::map<std::pair<std::string, std::string>, Picture> pictures_;
   std::vector<std::string> pageList_;
@@ -106,9 +114,9 @@ class QtEngine final : public report::Engine {
   std::optional<QStringList> installed_;
   PreviewHandler previewHandler_;
   QString printerFile_;
-  std::map<std::string, std::pair<std::pair<qint64, qint64>, QImage>> pictureCache_;
   PdfImageCache pdfImages_;  // the logo compressed once for every PDF
-  PdfFontCache pdfFonts_;    // font files read once for every PDF
+  PdfFontCache pdfFonts_;    // raw fonts seen, and their faces read once for every PDF
+  std::size_t pagesOutput_ = 0;
   MensajesEnConsola console_;
   MensajesAlUsuario* messages_ = &console_;
   std::vector<const ContratoDePlantilla*> contracts_;

@@ -183,7 +183,8 @@ class Engine {
   virtual void setConnectionName(const std::string& dataView, const std::string& connection) = 0;
 
   // Step 7.  Chooses an installed printer whose name matches loosely; no match keeps the
-  // current one.  Returns whether a printer was chosen.
+  // current one.  Returns whether a printer was chosen.  A run towards a PDF file chooses
+  // none (and the engine need not look at the printers at all).
   virtual bool selectPrinter(const std::string& name) = 0;
 
   // Step 8.  Names the template does not use are harmless; unset names print empty.
