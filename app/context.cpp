@@ -21,10 +21,11 @@ std::filesystem::path CarpetaDeArchivos(const std::filesystem::path& carpetaProg
   return carpetaPrograma;
 }
 
-ContextoAplicacion::ContextoAplicacion(std::filesystem::path carpetaPrograma,
-                                       std::unique_ptr<ModulosDeReporte> modulos)
-    : carpeta_(std::move(carpetaPrograma)),
-      catalogo_(Catalogo::enCarpeta(carpeta_)),
+ContextoDeConversion::ContextoDeConversion(ContextoAplicacion& aplicacion, std::unique_ptr<ModulosDeReporte> modulos)
+    : aplicacion_(aplicacion),
+      motorCFD_(aplicacion.recursos()),
+      motorCFD33_(aplicacion.recursos()),
+      motorCFD40_(aplicacion.recursos()),
       modulos_(modulos ? std::move(modulos) : std::make_unique<ModulosDelPrograma>(*this)) {
   for (engine::QtEngine* motor : {&motorCFD_, &motorCFD33_, &motorCFD40_}) {
     motor->setMessages(&mensajes_);
@@ -32,9 +33,15 @@ ContextoAplicacion::ContextoAplicacion(std::filesystem::path carpetaPrograma,
   }
 }
 
-ContextoAplicacion::~ContextoAplicacion() = default;
+ContextoDeConversion::~ContextoDeConversion() = default;
 
-void ContextoAplicacion::PreviewSinPantallaEsError() {
+const Catalogo& ContextoDeConversion::catalogo() const { return aplicacion_.catalogo(); }
+
+std::size_t ContextoDeConversion::PaginasImpresas() const {
+  return motorCFD_.pagesOutput() + motorCFD33_.pagesOutput() + motorCFD40_.pagesOutput();
+}
+
+void ContextoDeConversion::PreviewSinPantallaEsError() {
   const char* apagado = std::getenv("TEZMORA_NO_PREVIEW");
   if (apagado && *apagado && std::string(apagado) != "0") return;
   const QString plataforma = QGuiApplication::platformName();
@@ -46,7 +53,16 @@ void ContextoAplicacion::PreviewSinPantallaEsError() {
     });
 }
 
-std::string ContextoAplicacion::CondicionesDeVenta() {
+ContextoAplicacion::ContextoAplicacion(std::filesystem::path carpetaPrograma,
+                                       std::unique_ptr<ModulosDeReporte> modulos)
+    : carpeta_(std::move(carpetaPrograma)),
+      catalogo_(Catalogo::enCarpeta(carpeta_)),
+      recursos_(std::make_shared<engine::SharedResources>()),
+      conversion_(std::make_unique<ContextoDeConversion>(*this, std::move(modulos))) {}
+
+ContextoAplicacion::~ContextoAplicacion() = default;
+
+std::string ContextoAplicacion::CondicionesDeVenta(MensajesAlUsuario& aviso) const {
   const std::filesystem::path archivo = carpeta_ / kCondicionesDeVenta;
   std::error_code ec;
   // A missing file simply means no sales conditions; one that is there but unreadable
@@ -54,27 +70,29 @@ std::string ContextoAplicacion::CondicionesDeVenta() {
   if (!std::filesystem::exists(archivo, ec)) return {};
   std::string por_que;
   std::string texto = LeeArchivoTexto(archivo.string(), &por_que);
-  if (!por_que.empty()) mensajes_.Aviso(por_que + "; printed without sales conditions");
+  if (!por_que.empty()) aviso.Aviso(por_que + "; printed without sales conditions");
   return texto;
 }
 
-ResultadoConversion ConvertidorCFD::Convierte(const PeticionDeConversion& p) {
+std::string ContextoAplicacion::AvisoDeCatalogo() const {
+  std::error_code ec;
+  if (std::filesystem::exists(catalogo_.archivo(), ec)) return {};
+  return catalogo_.archivo().string() + " not found; catalogue codes print without their descriptions";
+}
+
+ResultadoConversion ConvierteConContexto(ContextoDeConversion& contexto, const PeticionDeConversion& p,
+                                         const std::string& condiciones) {
   try {
-    const std::string condiciones = contexto_.CondicionesDeVenta();
-    std::error_code ec;
-    if (!std::filesystem::exists(contexto_.catalogo().archivo(), ec))
-      contexto_.mensajes().Aviso(contexto_.catalogo().archivo().string() +
-                                 " not found; catalogue codes print without their descriptions");
     std::string general = p.RepFName, nomina, pagos;
     if (general.empty()) {
-      const auto& carpeta = contexto_.CarpetaPrograma();
+      const auto& carpeta = contexto.aplicacion().CarpetaPrograma();
       general = (carpeta / kPlantillaGeneral).string();
       nomina = (carpeta / kPlantillaNomina).string();
       pagos = (carpeta / kPlantillaPagos).string();
     }
     // Every generation's payroll prints through the shipped payroll template; CFD 2.0 and 2.2
     // always through the general one (the conversion never asks them about payroll).
-    return ConvierteCFD(contexto_.modulos(), p.XMLFName, p.PDFFName, general, {}, {}, {}, nomina,
+    return ConvierteCFD(contexto.modulos(), p.XMLFName, p.PDFFName, general, {}, {}, {}, nomina,
                         nomina, nomina, pagos, pagos, p.LogoFName, condiciones, p.Destino);
   } catch (const PlantillaNoEncontrada& e) {
     // The window has already shown the module's message box; this is the one-line form.
@@ -83,6 +101,16 @@ ResultadoConversion ConvertidorCFD::Convierte(const PeticionDeConversion& p) {
     return {NombreDelDocumento(p.XMLFName) + ": " + e.what()};
   } catch (...) {
     return {NombreDelDocumento(p.XMLFName) + ": the conversion failed for an unknown reason"};
+  }
+}
+
+ResultadoConversion ConvertidorCFD::Convierte(const PeticionDeConversion& p) {
+  try {
+    const std::string condiciones = contexto_.CondicionesDeVenta();
+    if (const std::string aviso = contexto_.AvisoDeCatalogo(); !aviso.empty()) contexto_.mensajes().Aviso(aviso);
+    return ConvierteConContexto(contexto_.conversion(), p, condiciones);
+  } catch (const std::exception& e) {
+    return {NombreDelDocumento(p.XMLFName) + ": " + e.what()};
   }
 }
 

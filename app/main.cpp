@@ -1,5 +1,6 @@
 // Tezmora: without arguments the window; with arguments one unattended conversion.
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMessageBox>
 
 #include <clocale>
@@ -8,11 +9,14 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "app/context.h"
 #include "app/form1.h"
 #include "app/linea_comandos.h"
+#include "app/lote.h"
+#include "app/lote_programa.h"
 #include "app/modo_comandos.h"
 #include "app/revisa_plantilla.h"
 
@@ -30,6 +34,30 @@ bool HayPantalla() {
   return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
 }
 
+// tezmora batch ...: no window ever, so the lighter GUI application and no display.
+int Lote(int argc, char** argv, const std::vector<std::string>& argumentos) {
+  std::string error;
+  const std::optional<tz::OpcionesDeLote> opciones =
+      tz::LeeOpcionesDeLote(std::vector<std::string>(argumentos.begin() + 1, argumentos.end()), error);
+  if (!opciones) {
+    if (error.empty()) {
+      std::fputs(tz::TextoDeAyudaDeLote().c_str(), stdout);
+      return tz::kLoteExito;
+    }
+    std::fprintf(stderr, "tezmora: batch: %s\n", error.c_str());
+    return tz::kLoteUso;
+  }
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr) qputenv("QT_QPA_PLATFORM", "offscreen");
+  qInstallMessageHandler(MensajesDeQt);
+  QGuiApplication aplicacion(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");
+  tz::ContextoAplicacion contexto(
+      tz::CarpetaDeArchivos(QCoreApplication::applicationDirPath().toStdString()));
+  tz::MensajesEnConsola avisos(std::cerr);
+  const tz::FabricaDeConvertidores fabrica = tz::FabricaDelPrograma(contexto, *opciones, avisos);
+  return tz::EjecutaLote(*opciones, fabrica, {std::cin, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -41,6 +69,8 @@ int main(int argc, char** argv) {
     case tz::Accion::Version:
       std::printf("Tezmora %s\n", TEZMORA_VERSION);
       return tz::kSalidaExito;
+    case tz::Accion::Lote:
+      return Lote(argc, argv, argumentos);
     case tz::Accion::Convertir:
     case tz::Accion::RevisaPlantilla:
       break;

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace tz::engine {
 
@@ -28,6 +29,24 @@ struct LayoutProblem {
   int lines = 0;
 };
 
+// Texts an engine laid out before, kept for its later runs: a template's labels come out
+// the same in every document, and shaping them is most of a layout's time.  What is kept
+// holds glyphs of the fonts of the thread that made them: one engine's, never shared.
+class TextShapes {
+ public:
+  TextShapes();
+  ~TextShapes();
+  TextShapes(const TextShapes&) = delete;
+  TextShapes& operator=(const TextShapes&) = delete;
+
+  // What is kept (defined by the layout).
+  struct Kept;
+  Kept& kept() { return *kept_; }
+
+ private:
+  std::unique_ptr<Kept> kept_;
+};
+
 struct LayoutRequest {
   const Template* tpl = nullptr;
   std::vector<const Page*> pages;              // printed in this order
@@ -40,6 +59,8 @@ struct LayoutRequest {
   // Told about every text that does not fit its box and every element that covers
   // another one (the template check); the layout is the same with or without it.
   std::function<void(const LayoutProblem&)> problem;
+  // Where texts laid out before are looked up and kept; null: none.
+  TextShapes* shapes = nullptr;
 };
 
 Document layoutReport(const LayoutRequest& request);

@@ -260,6 +260,7 @@ Document QtEngine::layout(const std::function<void(const LayoutProblem&)>& probl
   };
   req.source = [this](const Band& band) { return resolve(band); };
   req.problem = problem;
+  req.shapes = &shapes_;
   return layoutReport(req);
 }
 
@@ -267,25 +268,48 @@ void QtEngine::warnUnknownNames(const std::vector<const Page*>& pages) {
   if (contracts_.empty()) return;
   // The columns of this run's rows, and those the same data view gets from the other
   // generations: one template serves them all, so a column only another generation's rows
-  // have is no misspelling.
-  const auto columnsOf = [this](const Band& band) -> std::optional<std::vector<std::string>> {
+  // have is no misspelling.  Asked once per band: a band's every name needs them.
+  std::map<const Band*, std::optional<std::vector<std::string>>> columns;
+  const ColumnsOf columnsOf = [&](const Band& band) -> std::optional<std::vector<std::string>> {
+    if (auto it = columns.find(&band); it != columns.end()) return it->second;
+    std::optional<std::vector<std::string>> names;
     try {
-      std::vector<std::string> names;
-      for (const report::Column& c : resolve(band)->columns()) names.push_back(c.name);
+      names.emplace();
+      for (const report::Column& c : resolve(band)->columns()) names->push_back(c.name);
       if (const auto otras = contractColumns(*tpl_, band, contracts_)) {
         for (const std::string& c : *otras) {
           const auto igual = [&](const std::string& n) {
             return QString::fromStdString(n).compare(QString::fromStdString(c), Qt::CaseInsensitive) == 0;
           };
-          if (std::none_of(names.begin(), names.end(), igual)) names.push_back(c);
+          if (std::none_of(names->begin(), names->end(), igual)) names->push_back(c);
         }
       }
-      return names;
     } catch (const EngineError&) {
-      return std::nullopt;  // the layout has reported it already
+      names.reset();  // the layout has reported it already
     }
+    return columns.emplace(&band, std::move(names)).first->second;
   };
-  for (const Finding& f : unknownNames(namesUsed(*tpl_, &pages), contracts_, &params_, columnsOf))
+  // What the names would give without this document's values depends only on the template,
+  // its printed pages and the rows' columns: worked out once.  A document's values only
+  // provide names, so when that finds nothing, neither does the document.
+  const std::vector<NameUse> uses = namesUsed(*tpl_, &pages);
+  for (const NameUse& u : uses)
+    if (u.band) columnsOf(*u.band);
+  std::string key;
+  for (const Page* p : pages) key.append(p->name).push_back('\n');
+  for (const auto& [band, names] : columns) {
+    key.append(band->dataView).push_back(':');
+    if (names)
+      for (const std::string& n : *names) key.append(n).push_back(',');
+    key.push_back('\n');
+  }
+  if (namesChecked_.tpl != tpl_ || namesChecked_.key != key) {
+    namesChecked_.tpl = tpl_;
+    namesChecked_.key = key;
+    namesChecked_.anything = !unknownNames(uses, contracts_, nullptr, columnsOf).empty();
+  }
+  if (!namesChecked_.anything) return;
+  for (const Finding& f : unknownNames(uses, contracts_, &params_, columnsOf))
     messages_->Aviso(report::located(tpl_->path, f.line, f.text));
 }
 

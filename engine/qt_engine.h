@@ -2,6 +2,7 @@
 // The report engine on Qt: our XML templates, laid out once into a display list, painted
 // to a PDF file, the preview window or a printer.
 #include "engine/document.h"
+#include "engine/layout.h"
 #include "engine/pdf_fonts.h"
 #include "engine/pdf_images.h"
 #include "engine/shared_resources.h"
@@ -114,6 +115,7 @@ class QtEngine final : public report::Engine {
   std::optional<QStringList> installed_;
   PreviewHandler previewHandler_;
   QString printerFile_;
+  TextShapes shapes_;        // labels laid out once for every run
   PdfImageCache pdfImages_;  // the logo compressed once for every PDF
   PdfFontCache pdfFonts_;    // raw fonts seen, and their faces read once for every PDF
   std::size_t pagesOutput_ = 0;
@@ -123,6 +125,14 @@ class QtEngine final : public report::Engine {
   std::function<void(const CheckedRun&)> dryRun_;
   std::string printerAsked_;  // by this run's selectPrinter, and whether it was found
   bool printerFound_ = false;
+
+  // Whether the names the printed pages use could need a warning at all, for the template,
+  // pages and columns of `key`.
+  struct NamesChecked {
+    std::shared_ptr<const Template> tpl;
+    std::string key;
+    bool anything = true;
+  } namesChecked_;
 
   // The template's first page, or those of the page list.
   std::vector<const Page*> printedPages() const;

@@ -115,7 +115,13 @@ void Catalogo::cargar(std::string_view bytes) const {
   }
 }
 
+std::string Catalogo::problema() const {
+  std::lock_guard lock(mutex_);
+  return problema_;
+}
+
 std::string Catalogo::Descripcion(std::string_view seccion, std::string_view clave) const {
+  std::lock_guard lock(mutex_);
   refrescar();
   const auto s = secciones_.find(fold(trimIni(seccion)));
   if (s == secciones_.end()) return {};
