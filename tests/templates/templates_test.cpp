@@ -458,7 +458,7 @@ TEST_F(TemplatesTest, ExtraPagesPrintAfterTheMainPage) {
     const char* last;  // printed at the extra page's end
   };
   const Case cases[] = {
-      {"CartaPorte", addCartaPorte, "COMPLEMENTO CARTA PORTE", "Nombre: LUIS RAMIREZ GARCIA"},
+      {"CartaPorte", addCartaPorte, "COMPLEMENTO CARTA PORTE 3.1", "Nombre: LUIS RAMIREZ GARCIA"},
       {"Addenda", addAddenda, "ADDENDA", "totalPartidas  =  60"},
       {"Acuse", addAcuse, "ACUSE DE CANCELACIÓN", "201.Solicitud de cancelacion enviada"},
   };
