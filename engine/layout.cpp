@@ -842,7 +842,10 @@ class Layout {
       if (!lower.contains(n.toLower())) lower.insert(n.toLower(), static_cast<int>(i));
     }
     // Without rows there is nothing for the column titles to head: only the <empty>
-    // section, if any, is printed.
+    // section, if any, is printed.  Rows before first-row belong to something else on the
+    // page (numbered parameters printed beside the totals): when they are all there is,
+    // the band prints nothing at all.
+    if (band.firstRow > 0 && count <= band.firstRow) return;
     if (count == 0) {
       if (band.hasEmpty) {
         Fragment empty = layoutSection(band.empty, p, pageScope);
@@ -860,7 +863,8 @@ class Layout {
     rowScope.columns = &exact;
     rowScope.columnsLower = &lower;
     rowScope.row = &values;
-    for (int i = 0; i < count; ++i) {
+    const int first = band.firstRow;
+    for (int i = first; i < count; ++i) {
       writer.clear();
       src->row(i, writer);
       if (writer.values().size() != cols.size()) {
@@ -870,10 +874,10 @@ class Layout {
       }
       values.clear();
       for (const std::string& v : writer.values()) values.push_back(QString::fromStdString(v));
-      const QColor stripe = (i % 2 == 1) ? band.row.stripe : QColor();
+      const QColor stripe = ((i - first) % 2 == 1) ? band.row.stripe : QColor();
       Fragment row = layoutSection(band.row, p, rowScope, stripe);
-      if (i == 0) placeKept((header ? header->height : 0) + row.height);
-      if (i == 0 && header) {
+      if (i == first) placeKept((header ? header->height : 0) + row.height);
+      if (i == first && header) {
         // The column header stays with the first row.
         const double room = bodyBottom() - y_;
         if (header->height + std::min(row.height, bodyBottom() - bodyTop() - header->height) >

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -349,7 +350,7 @@ class Parser {
   }
 
   FlowItem readBand(pugi::xml_node n, Style s) {
-    checkAttributes(n, {"dataview", "if", "unless", "font-family", "font-size", "color"});
+    checkAttributes(n, {"dataview", "if", "unless", "font-family", "font-size", "color", "first-row"});
     FlowItem f;
     f.line = lineOf(n);
     f.condition = condition(n);
@@ -357,6 +358,9 @@ class Parser {
     Band& b = *f.band;
     b.dataView = n.attribute("dataview").value();
     if (b.dataView.empty()) fail(n, "<band> needs a dataview attribute");
+    const double primera = number(n, "first-row", 1, 1, 1000000);
+    if (primera != std::floor(primera)) fail(n, "first-row must be a whole number");
+    b.firstRow = static_cast<int>(primera) - 1;
     s = style(n, s);
     bool row = false;
     for (pugi::xml_node c : n.children()) {

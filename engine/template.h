@@ -100,6 +100,7 @@ struct Section {
 
 struct Band {
   std::string dataView;
+  int firstRow = 0;       // rows before this one (0-based) are not printed: first-row="7" is 6
   Section header;         // column header, repeated on every page the band continues on
   bool hasHeader = false;
   Section row;
