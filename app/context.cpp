@@ -16,7 +16,10 @@ ContextoAplicacion::ContextoAplicacion(std::filesystem::path carpetaPrograma,
                                        std::unique_ptr<ModulosDeReporte> modulos)
     : carpeta_(std::move(carpetaPrograma)),
       catalogo_(Catalogo::enCarpeta(carpeta_)),
-      modulos_(modulos ? std::move(modulos) : std::make_unique<ModulosDelPrograma>(*this)) {}
+      modulos_(modulos ? std::move(modulos) : std::make_unique<ModulosDelPrograma>(*this)) {
+  for (engine::QtEngine* m : {&motorCFD_, &motorCFD33_, &motorCFD40_})
+    m->setWarningSink([this](const std::string& texto) { mensajes_.Aviso(texto); });
+}
 
 ContextoAplicacion::~ContextoAplicacion() = default;
 
@@ -32,9 +35,11 @@ void ContextoAplicacion::PreviewSinPantallaEsError() {
     });
 }
 
-std::string ContextoAplicacion::CondicionesDeVenta() const {
-  std::string ignorado;  // a missing file simply means no sales conditions
-  return LeeArchivoTexto((carpeta_ / kCondicionesDeVenta).string(), &ignorado);
+std::string ContextoAplicacion::CondicionesDeVenta() {
+  std::string ignorado, aviso;  // a missing file simply means no sales conditions
+  std::string texto = LeeArchivoTexto((carpeta_ / kCondicionesDeVenta).string(), &ignorado, &aviso);
+  if (!aviso.empty()) mensajes_.Aviso(aviso);
+  return texto;
 }
 
 ResultadoConversion ConvertidorCFD::Convierte(const PeticionDeConversion& p) {
@@ -47,8 +52,10 @@ ResultadoConversion ConvertidorCFD::Convierte(const PeticionDeConversion& p) {
       nomina = (carpeta / kPlantillaNomina).string();
       pagos = (carpeta / kPlantillaPagos).string();
     }
-    return ConvierteCFD(contexto_.modulos(), p.XMLFName, p.PDFFName, general, {}, {}, {}, {},
-                        nomina, nomina, pagos, pagos, p.LogoFName, condiciones, p.Destino);
+    ResultadoConversion r = ConvierteCFD(contexto_.modulos(), p.XMLFName, p.PDFFName, general, {}, {}, {}, {},
+                                         nomina, nomina, pagos, pagos, p.LogoFName, condiciones, p.Destino);
+    for (const std::string& aviso : r.avisos) contexto_.mensajes().Aviso(aviso);
+    return r;
   } catch (const PlantillaNoEncontrada& e) {
     // The window has already shown the module's message box; this is the one-line form.
     return {e.Plantilla() + ": template not found"};

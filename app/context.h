@@ -53,8 +53,9 @@ class ContextoAplicacion {
   void PreviewSinPantallaEsError();
 
   // The sales conditions, read afresh: CondicionesDeVenta.txt of the program folder,
-  // empty when the file is missing or unreadable.
-  std::string CondicionesDeVenta() const;
+  // empty when the file is missing or unreadable.  How it had to be decoded, when worth a
+  // word, is a warning.
+  std::string CondicionesDeVenta();
 
  private:
   std::filesystem::path carpeta_;

@@ -9,8 +9,16 @@
 #include <QString>
 
 #include <functional>
+#include <string>
 
 namespace tz::engine {
+
+class GlyphCoverage;
+
+// The most pages one run lays out unless the request says otherwise: a template or document
+// that would need more (a runaway height, millions of rows) stops with an error instead of
+// filling memory and disk.
+inline constexpr int kDefaultPageLimit = 10000;
 
 struct LayoutRequest {
   const Template* tpl = nullptr;
@@ -21,6 +29,12 @@ struct LayoutRequest {
   std::function<const QImage*(const Page&, const Element&, bool* fromProgram)> image;
   // The row source a band prints; throws when its data view cannot be resolved.
   std::function<report::RowSource*(const Band&)> source;
+  // Past this many pages the run stops with an EngineError.
+  int maxPages = kDefaultPageLimit;
+  // What is known of the installed fonts, kept between runs; null: found out afresh.
+  GlyphCoverage* coverage = nullptr;
+  // Receives the run's warning (characters no font has), once; empty: standard error.
+  std::function<void(const std::string&)> warn;
 };
 
 Document layoutReport(const LayoutRequest& request);

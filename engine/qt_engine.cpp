@@ -2,6 +2,7 @@
 
 #include "engine/layout.h"
 #include "engine/output.h"
+#include "engine/picture_file.h"
 #include "engine/printer_match.h"
 
 #include <QGuiApplication>
@@ -199,12 +200,10 @@ QImage QtEngine::readPicture(const std::string& file, const std::string& bitmapN
   const auto stamp = std::make_pair(info.lastModified().toMSecsSinceEpoch(), info.size());
   if (auto it = pictureCache_.find(file); it != pictureCache_.end() && it->second.first == stamp)
     return it->second.second;
-  QImageReader reader(QString::fromStdString(file));
-  reader.setAutoTransform(true);
-  QImage image = reader.read();
+  std::string why;
+  QImage image = readPictureFile(file, why);
   if (image.isNull())
-    throw EngineError("cannot read the picture " + file + " for bitmap \"" + bitmapName +
-                      "\": " + reader.errorString().toStdString());
+    throw EngineError("cannot read the picture " + file + " for bitmap \"" + bitmapName + "\": " + why);
   // An alpha channel that is opaque everywhere would still be written as a mask.
   if (image.hasAlphaChannel()) {
     bool opaque = true;
@@ -247,6 +246,9 @@ Document QtEngine::layout() {
     return &it->second.image;
   };
   req.source = [this](const Band& band) { return resolve(band); };
+  req.maxPages = pageLimit_;
+  req.coverage = &coverage_;
+  req.warn = warn_;
   return layoutReport(req);
 }
 

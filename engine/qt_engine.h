@@ -1,7 +1,9 @@
 #pragma once
 // The report engine on Qt: our XML templates, laid out once into a display list, painted
 // to a PDF file, the preview window or a printer.
+#include "engine/coverage.h"
 #include "engine/document.h"
+#include "engine/layout.h"
 #include "engine/pdf_fonts.h"
 #include "engine/pdf_images.h"
 #include "engine/template.h"
@@ -52,6 +54,16 @@ class QtEngine final : public report::Engine {
   // Printer output goes to this PDF file through the printer driver (no printer needed).
   void setPrinterOutputFile(const QString& path) { printerFile_ = path; }
 
+  // The most pages one run may print (kDefaultPageLimit unless changed); a run that needs
+  // more stops with an EngineError before anything is written.
+  void setPageLimit(int pages) { pageLimit_ = pages; }
+  int pageLimit() const { return pageLimit_; }
+
+  // Receives the one-line warnings of a run (the text without the "tezmora: warning: "
+  // mark); without a receiver they go to standard error.
+  using WarningSink = std::function<void(const std::string&)>;
+  void setWarningSink(WarningSink sink) { warn_ = std::move(sink); }
+
   // The printer a printer run uses; empty for the system default.
   const QString& printer() const { return printer_; }
   // Printers selectPrinter() chooses from; the system's list unless replaced (tests).
@@ -86,6 +98,9 @@ class QtEngine final : public report::Engine {
   std::map<std::string, std::pair<std::pair<qint64, qint64>, QImage>> pictureCache_;
   PdfImageCache pdfImages_;  // the logo compressed once for every PDF
   PdfFontCache pdfFonts_;    // font files read once for every PDF
+  GlyphCoverage coverage_;   // which characters the installed fonts have, found out once
+  int pageLimit_ = kDefaultPageLimit;
+  WarningSink warn_;
 };
 
 }  // namespace tz::engine

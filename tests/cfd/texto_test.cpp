@@ -54,7 +54,7 @@ TEST_F(LeeArchivoTexto, MissingFileOrFolderGivesEmptyTextAndReason) {
   EXPECT_EQ(tz::LeeArchivoTexto(missing, &error), "");
   EXPECT_EQ(error, missing + ": file not found");
   EXPECT_EQ(tz::LeeArchivoTexto(dir_.string(), &error), "");
-  EXPECT_EQ(error, dir_.string() + ": not a file");
+  EXPECT_EQ(error, dir_.string() + ": not a regular file (a folder)");
 }
 
 TEST_F(LeeArchivoTexto, RefusesFilesOverTheSizeBound) {
