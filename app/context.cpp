@@ -43,6 +43,8 @@ std::string ContextoAplicacion::CondicionesDeVenta() {
 }
 
 ResultadoConversion ConvertidorCFD::Convierte(const PeticionDeConversion& p) {
+  for (engine::QtEngine* m : {&contexto_.motorCFD(), &contexto_.motorCFD33(), &contexto_.motorCFD40()})
+    m->setPageLimit(p.Paginas > 0 ? p.Paginas : engine::kDefaultPageLimit);
   try {
     const std::string condiciones = contexto_.CondicionesDeVenta();
     std::string general = p.RepFName, nomina, pagos;

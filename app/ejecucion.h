@@ -15,6 +15,7 @@ struct PeticionDeConversion {
   std::string LogoFName;
   TDestino Destino = TDestino::rdPreview;
   std::string Copias;     // printer only; see NumeroDeCopias
+  int Paginas = 0;        // the page limit of each conversion; 0: the engine's default
 };
 
 // The outcome of one conversion: `error` says why nothing was produced, naming the file;

@@ -59,6 +59,7 @@ TCmdLineParam LeeParametros(const std::vector<std::string>& argumentos) {
       {"xml=", &TCmdLineParam::XMLFName},     {"pdf=", &TCmdLineParam::PDFFName},
       {"reporte=", &TCmdLineParam::RepFName}, {"logo=", &TCmdLineParam::LogoFName},
       {"destino=", &TCmdLineParam::TipoDestino}, {"copias=", &TCmdLineParam::Copias},
+      {"paginas=", &TCmdLineParam::Paginas},
   };
   for (const std::string& a : argumentos) {
     for (const Clave& c : kClaves) {
@@ -86,6 +87,15 @@ int NumeroDeCopias(std::string_view texto) {
   return n;
 }
 
+int LimiteDePaginas(std::string_view texto) {
+  while (!texto.empty() && (texto.front() == ' ' || texto.front() == '\t')) texto.remove_prefix(1);
+  while (!texto.empty() && (texto.back() == ' ' || texto.back() == '\t')) texto.remove_suffix(1);
+  int n = 0;
+  const char* fin = texto.data() + texto.size();
+  const auto [p, ec] = std::from_chars(texto.data(), fin, n);
+  return ec == std::errc() && p == fin && n > 0 ? n : 0;
+}
+
 std::string TextoDeAyuda() {
   return
       "Usage: tezmora [xml=DOCUMENT] [pdf=FILE] [reporte=TEMPLATE] [logo=IMAGE]\n"
@@ -105,6 +115,8 @@ std::string TextoDeAyuda() {
       "  destino=WORD      file, preview or printer, in lower case; anything else\n"
       "                    is the preview\n"
       "  copias=N          copies to print (destino=printer only); not a number: 1\n"
+      "  paginas=N         the most pages one conversion may print (default 10000);\n"
+      "                    a document that needs more fails instead\n"
       "\n"
       "Keys may be written in any letter case; values are used as typed, at most 255\n"
       "characters.  CondicionesDeVenta.txt in the program folder, when present, gives\n"

@@ -16,6 +16,7 @@ struct TCmdLineParam {
   std::string LogoFName;
   std::string TipoDestino;
   std::string Copias;
+  std::string Paginas;  // paginas=: the page limit of one conversion; empty keeps the default
 };
 
 inline constexpr std::size_t kLongitudMaximaDeValor = 255;
@@ -33,6 +34,10 @@ std::string CortaUtf16(std::string_view texto, std::size_t unidades);
 // optionally signed and surrounded by blanks; anything else counts as 1.  Zero and
 // negative counts are returned as they are (they mean no conversion).
 int NumeroDeCopias(std::string_view texto);
+
+// The page limit a paginas= text asks for: a decimal integer from 1 up (blanks around it
+// allowed); 0 when the text is not one.
+int LimiteDePaginas(std::string_view texto);
 
 // What --help prints.
 std::string TextoDeAyuda();

@@ -199,19 +199,31 @@ void learnClusters(FontUse& use, hb_font_t* font, const QString& text) {
     std::sort(starts.begin(), starts.end());
     starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
     starts.push_back(static_cast<unsigned>(end));
-    std::vector<bool> given(starts.size(), false);
+    // Per cluster, what its glyphs known from the character map do not already stand for:
+    // the first of its other glyphs takes that, the rest nothing.
+    std::vector<QString> left(starts.size());
+    for (std::size_t k = 0; k + 1 < starts.size(); ++k) left[k] = text.mid(starts[k], starts[k + 1] - starts[k]);
+    const auto clusterOf = [&](unsigned i) {
+      return static_cast<std::size_t>(std::lower_bound(starts.begin(), starts.end(), info[i].cluster) - starts.begin());
+    };
     for (unsigned i = 0; i < count; ++i) {
       const std::uint32_t g = info[i].codepoint;
-      if (g == 0) continue;
-      const auto at = static_cast<std::size_t>(std::lower_bound(starts.begin(), starts.end(), info[i].cluster) - starts.begin());
-      if (at + 1 >= starts.size()) continue;
-      const QString chars = given[at] ? QString() : text.mid(starts[at], starts[at + 1] - starts[at]);
-      given[at] = true;
+      const std::size_t at = clusterOf(i);
+      if (g == 0 || at + 1 >= starts.size() || g >= use.state.size() || use.state[g] < 3) continue;
+      const auto known = use.text.find(g);
+      if (known == use.text.end() || known->second.isEmpty()) continue;
+      const qsizetype k = left[at].indexOf(known->second);
+      if (k >= 0) left[at].remove(k, known->second.size());
+    }
+    for (unsigned i = 0; i < count; ++i) {
+      const std::uint32_t g = info[i].codepoint;
+      const std::size_t at = clusterOf(i);
+      if (g == 0 || at + 1 >= starts.size()) continue;
       use.use(g);
-      if (use.state[g] < 3) {
-        use.text[g] = chars.size() <= static_cast<qsizetype>(kLongestGuess) ? chars : QString();
-        use.state[g] = 3;
-      }
+      if (use.state[g] >= 3) continue;
+      use.text[g] = left[at].size() <= static_cast<qsizetype>(kLongestGuess) ? left[at] : QString();
+      use.state[g] = 3;
+      left[at].clear();
     }
     start = end;
   }
@@ -617,10 +629,12 @@ class Writer {
     if (clipped) restore();
   }
 
-  // Does the text of the glyphs, read from left to right as a reader finds them on the
-  // page, give the run's text?  Right-to-left runs are left to the reader, which puts what
-  // it finds drawn from right to left back in logical order itself (and would turn a
-  // logical replacement around).
+  // Does the text of the glyphs, taken from left to right as a reader finds them on the
+  // page, give the run's text?  Not when shaping drew a vowel sign left of the consonant
+  // it follows, or a subscript consonant.  Blanks and characters without a visible form
+  // are left out of the comparison: a no-break space may read as a space.  Right-to-left
+  // runs are left to the reader, which puts what it finds drawn from right to left back in
+  // logical order itself (and would turn a logical replacement around).
   bool readsAsDrawn(const TextRun& t, const QList<QGlyphRun>& runs) {
     std::vector<std::pair<double, const QString*>> placed;
     for (const QGlyphRun& g : runs) {
@@ -629,20 +643,31 @@ class Writer {
       const QList<QPointF> at = g.positions();
       if (glyphs.isEmpty() || at.size() != glyphs.size()) continue;
       FontUse* use = useOf(g.rawFont());
-      if (!use) return false;
+      if (!use) return true;
       for (qsizetype i = 0; i < glyphs.size(); ++i) {
         const auto it = use->text.find(glyphs[i]);
         if (it != use->text.end() && !it->second.isEmpty()) placed.emplace_back(at[i].x(), &it->second);
       }
     }
     std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    QString read;
-    read.reserve(t.text.size());
-    for (const auto& p : placed) {
-      read += *p.second;
-      if (read.size() > t.text.size()) return false;
-    }
-    return read == t.text;
+    const auto visible = [](const QString& s, QString& out) {
+      for (const QChar c : s) {
+        switch (c.category()) {
+          case QChar::Other_Control:
+          case QChar::Other_Format:
+          case QChar::Other_PrivateUse:
+          case QChar::Other_NotAssigned:
+          case QChar::Other_Surrogate:
+            continue;
+          default:
+            if (!c.isSpace()) out += c;
+        }
+      }
+    };
+    QString read, meant;
+    for (const auto& p : placed) visible(*p.second, read);
+    visible(t.text, meant);
+    return read == meant;
   }
 
   static double roundedWidth(const PdfFace& face, std::uint32_t glyph) {

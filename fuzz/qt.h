@@ -1,0 +1,24 @@
+#pragma once
+// What the harnesses that lay pages out share: one offscreen Qt application for the whole
+// process (fonts need it), started before the first input.
+#include <QApplication>
+
+#include <cstdlib>
+#include <memory>
+
+namespace tz::fuzz {
+
+inline void StartQt() {
+  static std::unique_ptr<QApplication> app;
+  if (app) return;
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  static int argc = 1;
+  static char name[] = "tezmora_fuzz";
+  static char* argv[] = {name, nullptr};
+  app = std::make_unique<QApplication>(argc, argv);
+}
+
+// Runs stop early here: a page more says nothing new about the code and costs time.
+inline constexpr int kPaginas = 20;
+
+}  // namespace tz::fuzz
