@@ -773,7 +773,7 @@ class Layout {
   void newPage() {
     if (static_cast<int>(pages_.size()) >= req_.maxPages)
       throw EngineError("the report runs past " + std::to_string(req_.maxPages) +
-                        " pages, the most one run may print");
+                        (req_.maxPages == 1 ? " page" : " pages") + ", the most one run may print");
     pages_.push_back(PhysicalPage{page_, {}});
     y_ = bodyTop();
     if (repeatHeader_) put(*repeatHeader_);

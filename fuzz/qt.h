@@ -4,18 +4,19 @@
 #include <QApplication>
 
 #include <cstdlib>
-#include <memory>
 
 namespace tz::fuzz {
 
+// Never destroyed: libFuzzer ends the process with exit(), and a QApplication torn down
+// among the other static objects crashes on the parts of Qt already gone.
 inline void StartQt() {
-  static std::unique_ptr<QApplication> app;
+  static QApplication* app = nullptr;
   if (app) return;
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   static int argc = 1;
   static char name[] = "tezmora_fuzz";
   static char* argv[] = {name, nullptr};
-  app = std::make_unique<QApplication>(argc, argv);
+  app = new QApplication(argc, argv);
 }
 
 // Runs stop early here: a page more says nothing new about the code and costs time.

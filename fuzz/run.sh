@@ -89,8 +89,8 @@ run_one() {
   "$build/fuzz/fuzz_$t" "${opts[@]}" "${dirs[@]}" > "$log" 2>&1 || status=$?
   [ "$mode" = smoke ] && rm -rf "$corpus"
   local runs cov speed
-  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
-  speed=$(grep -o 'stat::average_exec_per_sec: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
+  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | tail -1 | grep -o '[0-9]*$' || true)
+  speed=$(grep -o 'stat::average_exec_per_sec: *[0-9]*' "$log" | tail -1 | grep -o '[0-9]*$' || true)
   cov=$(grep -o 'cov: [0-9]* ft: [0-9]*' "$log" | tail -1 || true)
   echo "fuzz: $t: ${runs:-?} executions, ${speed:-?} exec/s, ${cov:-no coverage line}, exit $status (log: $log)"
   if [ "$status" -ne 0 ]; then
