@@ -11,7 +11,7 @@
 #include "engine/output.h"
 #include "engine/pdf_fonts.h"
 #include "engine/pdf_images.h"
-#include "fuzz/qt.h"
+#include "fuzz/comun.h"
 
 namespace {
 

@@ -5,16 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include <QHash>
-
-#include "engine/coverage.h"
-#include "engine/layout.h"
-#include "engine/output.h"
-#include "engine/pdf_fonts.h"
-#include "engine/pdf_images.h"
-#include "engine/template.h"
-#include "fuzz/qt.h"
-#include "report/engine.h"
+#include "fuzz/comun.h"
 
 namespace {
 
@@ -39,9 +30,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static tz::engine::PdfImageCache imagenes;
-  static tz::engine::PdfFontCache fuentes;
-  static tz::engine::GlyphCoverage cobertura;
   const std::string texto(reinterpret_cast<const char*>(data), size);
   tz::engine::Template t;
   try {
@@ -50,21 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const tz::report::EngineError&) {
     return 0;
   }
-  if (t.pages.empty()) return 0;
-  QHash<QString, QString> params{{"Serie", "A"}, {"Total", "1,234.50"}, {"Nombre", "Se\u00F1or \u05E9\u05DC\u05D5\u05DD"}};
-  Filas filas;
-  tz::engine::LayoutRequest req;
-  req.tpl = &t;
-  for (const tz::engine::Page& p : t.pages) req.pages.push_back(&p);
-  req.params = &params;
-  req.source = [&](const tz::engine::Band&) { return &filas; };
-  req.maxPages = tz::fuzz::kPaginas;
-  req.coverage = &cobertura;
-  req.warn = [](const std::string&) {};
-  try {
-    const tz::engine::Document doc = tz::engine::layoutReport(req);
-    tz::engine::renderPdf(doc, &imagenes, &fuentes);
-  } catch (const tz::report::EngineError&) {
-  }
+  static Filas filas;
+  const QHash<QString, QString> params{{"Serie", "A"}, {"Total", "1,234.50"}, {"Nombre", "Se\u00F1or \u05E9\u05DC\u05D5\u05DD"}};
+  tz::fuzz::Imprime(t, params, &filas);
   return 0;
 }
