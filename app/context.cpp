@@ -7,6 +7,7 @@
 
 #include "app/modulos_programa.h"
 #include "app/pipeline.h"
+#include "engine/qt_messages.h"
 #include "cfd/texto.h"
 #include "report/pdfunit40.h"
 
@@ -43,6 +44,24 @@ std::string ContextoAplicacion::CondicionesDeVenta() {
 }
 
 ResultadoConversion ConvertidorCFD::Convierte(const PeticionDeConversion& p) {
+  // What Qt says meanwhile belongs to this conversion: folded into its one error line when
+  // it fails (the first few, each once), not printed as lines of its own.
+  engine::QtMessageCapture qt;
+  ResultadoConversion r = ConvierteYa(p);
+  const QStringList dicho = qt.finish();
+  if (!r.ok()) {
+    QStringList vistos;
+    for (const QString& m : dicho) {
+      if (vistos.contains(m)) continue;
+      if (vistos.size() == 3) break;
+      vistos.append(m);
+      r.error += " (Qt: " + m.toStdString() + ")";
+    }
+  }
+  return r;
+}
+
+ResultadoConversion ConvertidorCFD::ConvierteYa(const PeticionDeConversion& p) {
   for (engine::QtEngine* m : {&contexto_.motorCFD(), &contexto_.motorCFD33(), &contexto_.motorCFD40()})
     m->setPageLimit(p.Paginas > 0 ? p.Paginas : engine::kDefaultPageLimit);
   try {

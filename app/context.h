@@ -77,6 +77,7 @@ class ConvertidorCFD : public Convertidor {
   ResultadoConversion Convierte(const PeticionDeConversion& peticion) override;
 
  private:
+  ResultadoConversion ConvierteYa(const PeticionDeConversion& peticion);
   ContextoAplicacion& contexto_;
 };
 
