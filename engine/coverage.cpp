@@ -62,6 +62,8 @@ bool GlyphCoverage::shows(const QFont& font, char32_t cp) {
   if (it != known_.constEnd()) return *it;
   const char32_t one[] = {cp};
   const bool ok = shapesWithGlyphs(font, QString::fromUcs4(one, 1));
+  // Templates may name any family: what is kept stays small, whatever a batch brings.
+  if (known_.size() >= kMostKept) known_.clear();
   known_.insert(key, ok);
   return ok;
 }

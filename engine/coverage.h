@@ -23,6 +23,7 @@ class GlyphCoverage {
   QString mark(const QFont& font);
 
  private:
+  static constexpr qsizetype kMostKept = 1 << 16;
   QHash<std::pair<QString, char32_t>, bool> known_;
 };
 

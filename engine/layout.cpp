@@ -89,6 +89,8 @@ VMetrics exactMetrics(const FontSpec& f) {
   auto key = std::make_tuple(f.family, f.bold, f.italic);
   auto it = perEm.find(key);
   if (it == perEm.end()) {
+    // Templates may name any family: what is kept stays small, whatever a batch brings.
+    if (perEm.size() >= 1024) perEm.clear();
     QFont big(f.family);
     big.setPixelSize(kReference);
     big.setBold(f.bold);

@@ -120,6 +120,23 @@ TEST_F(Contexto, WhatTheModuleThrowsBecomesAMessageNamingTheDocument) {
             kDatos + "cfd20.xml: the printer caught fire");
 }
 
+// What Qt or a library says on the way to a failure is part of its one line, not a line of
+// its own; on success it is not shown at all.
+TEST_F(Contexto, QtMessagesAreFoldedIntoTheErrorLine) {
+  modulos->alLlamar = [] {
+    qWarning("QFont: la fuente no sirve");
+    qWarning("QFont: la fuente no sirve");
+    throw std::runtime_error("the printer caught fire");
+  };
+  ConvertidorCFD convertidor(*contexto);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(convertidor.Convierte({kDatos + "cfd20.xml", "", "", "", TDestino::rdFile, ""}).error,
+            kDatos + "cfd20.xml: the printer caught fire (Qt: QFont: la fuente no sirve)");
+  modulos->alLlamar = [] { qWarning("QFont: otra vez"); };
+  EXPECT_TRUE(convertidor.Convierte({kDatos + "cfd20.xml", "", "", "", TDestino::rdFile, ""}).ok());
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
 TEST(ModulosDelPrograma, GenerationsWithoutModuleFailPlainly) {
   const fs::path carpeta = fs::temp_directory_path() / ("tz_modulos_" + std::to_string(::getpid()));
   fs::create_directories(carpeta);
