@@ -20,7 +20,7 @@ case "$what" in
   all) ;;
   *)
     if [[ ! " ${targets[*]} " == *" $what "* ]] || [ -z "$seconds" ]; then
-      sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//' >&2
+      sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//' >&2
       exit 2
     fi
     ;;
