@@ -82,11 +82,21 @@ run_one() {
     corpus=$(mktemp -d)
     dirs=("$corpus" "$seeds" "$regress")
   fi
-  local opts=(-max_total_time="$secs" -timeout=30 -rss_limit_mb=3072 -max_len=262144
+  # Rich texts and templates are slow to lay out when long; what matters in them is short.
+  local max_len=262144
+  case "$t" in rtf|plantilla) max_len=32768 ;; esac
+  local opts=(-max_total_time="$secs" -timeout=30 -rss_limit_mb=3072 -max_len="$max_len"
               -print_final_stats=1 -artifact_prefix="$found/" -dict="$root/fuzz/dict/$t.dict")
   echo "fuzz: $t for ${secs}s ($(ls "$seeds" | wc -l) seeds, $(ls "$regress" | wc -l) past findings)" >&2
   local log="$build/$t.log" status=0
-  "$build/fuzz/fuzz_$t" "${opts[@]}" "${dirs[@]}" > "$log" 2>&1 || status=$?
+  # Past findings first, each whole and once, whatever -max_len cuts during fuzzing.
+  local past=("$regress"/*)
+  if [ -e "${past[0]}" ]; then
+    "$build/fuzz/fuzz_$t" -timeout=30 -rss_limit_mb=3072 -artifact_prefix="$found/" "${past[@]}" > "$log" 2>&1 || status=$?
+  fi
+  if [ "$status" -eq 0 ]; then
+    "$build/fuzz/fuzz_$t" "${opts[@]}" "${dirs[@]}" >> "$log" 2>&1 || status=$?
+  fi
   [ "$mode" = smoke ] && rm -rf "$corpus"
   local runs cov speed
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | tail -1 | grep -o '[0-9]*$' || true)
