@@ -56,6 +56,9 @@ inline void Imprime(const engine::Template& t, const QHash<QString, QString>& pa
     engine::renderPdf(doc, &imagenes, &fuentes);
   } catch (const report::EngineError&) {
   }
+  // Qt lets go of font engines it no longer uses on a timer; without an event loop every
+  // size and family ever asked for would be kept, and each run would get slower.
+  QCoreApplication::processEvents();
 }
 
 }  // namespace tz::fuzz

@@ -47,5 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   p.Destino = tz::TDestino::rdPreview;
   p.Paginas = tz::fuzz::kPaginas;
   programa.convertidor.Convierte(p);
+  QCoreApplication::processEvents();  // see Imprime in comun.h
   return 0;
 }
