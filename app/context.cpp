@@ -7,6 +7,7 @@
 
 #include "app/modulos_programa.h"
 #include "app/pipeline.h"
+#include "engine/qt_messages.h"
 #include "cfd/texto.h"
 #include "report/pdfunit40.h"
 
@@ -52,13 +53,34 @@ std::string ContextoAplicacion::CondicionesDeVenta() {
   // A missing file simply means no sales conditions; one that is there but unreadable
   // was meant to be printed.
   if (!std::filesystem::exists(archivo, ec)) return {};
-  std::string por_que;
-  std::string texto = LeeArchivoTexto(archivo.string(), &por_que);
+  std::string por_que, aviso;
+  std::string texto = LeeArchivoTexto(archivo.string(), &por_que, &aviso);
   if (!por_que.empty()) mensajes_.Aviso(por_que + "; printed without sales conditions");
+  if (!aviso.empty()) mensajes_.Aviso(aviso);
   return texto;
 }
 
 ResultadoConversion ConvertidorCFD::Convierte(const PeticionDeConversion& p) {
+  // What Qt says meanwhile belongs to this conversion: folded into its one error line when
+  // it fails (the first few, each once), not printed as lines of its own.
+  engine::QtMessageCapture qt;
+  ResultadoConversion r = ConvierteYa(p);
+  const QStringList dicho = qt.finish();
+  if (!r.ok()) {
+    QStringList vistos;
+    for (const QString& m : dicho) {
+      if (vistos.contains(m)) continue;
+      if (vistos.size() == 3) break;
+      vistos.append(m);
+      r.error += " (Qt: " + m.toStdString() + ")";
+    }
+  }
+  return r;
+}
+
+ResultadoConversion ConvertidorCFD::ConvierteYa(const PeticionDeConversion& p) {
+  for (engine::QtEngine* m : {&contexto_.motorCFD(), &contexto_.motorCFD33(), &contexto_.motorCFD40()})
+    m->setPageLimit(p.Paginas > 0 ? p.Paginas : engine::kDefaultPageLimit);
   try {
     const std::string condiciones = contexto_.CondicionesDeVenta();
     std::error_code ec;
@@ -74,8 +96,10 @@ ResultadoConversion ConvertidorCFD::Convierte(const PeticionDeConversion& p) {
     }
     // Every generation's payroll prints through the shipped payroll template; CFD 2.0 and 2.2
     // always through the general one (the conversion never asks them about payroll).
-    return ConvierteCFD(contexto_.modulos(), p.XMLFName, p.PDFFName, general, {}, {}, {}, nomina,
-                        nomina, nomina, pagos, pagos, p.LogoFName, condiciones, p.Destino);
+    ResultadoConversion r = ConvierteCFD(contexto_.modulos(), p.XMLFName, p.PDFFName, general, {}, {}, {}, nomina,
+                                         nomina, nomina, pagos, pagos, p.LogoFName, condiciones, p.Destino);
+    for (const std::string& aviso : r.avisos) contexto_.mensajes().Aviso(aviso);
+    return r;
   } catch (const PlantillaNoEncontrada& e) {
     // The window has already shown the module's message box; this is the one-line form.
     return {e.Plantilla() + ": template not found"};

@@ -58,7 +58,8 @@ class ContextoAplicacion {
   void PreviewSinPantallaEsError();
 
   // The sales conditions, read afresh: CondicionesDeVenta.txt of the program folder,
-  // empty when the file is missing or unreadable (the latter with a warning).
+  // empty when the file is missing or unreadable (the latter with a warning).  How it had
+  // to be decoded, when worth a word, is a warning too.
   std::string CondicionesDeVenta();
 
  private:
@@ -81,6 +82,7 @@ class ConvertidorCFD : public Convertidor {
   ResultadoConversion Convierte(const PeticionDeConversion& peticion) override;
 
  private:
+  ResultadoConversion ConvierteYa(const PeticionDeConversion& peticion);
   ContextoAplicacion& contexto_;
 };
 

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <string>
 
 namespace tz::engine {
 
@@ -27,6 +28,12 @@ struct LayoutProblem {
   int linesDropped = 0;
   int lines = 0;
 };
+class GlyphCoverage;
+
+// The most pages one run lays out unless the request says otherwise: a template or document
+// that would need more (a runaway height, millions of rows) stops with an error instead of
+// filling memory and disk.
+inline constexpr int kDefaultPageLimit = 10000;
 
 struct LayoutRequest {
   const Template* tpl = nullptr;
@@ -40,6 +47,12 @@ struct LayoutRequest {
   // Told about every text that does not fit its box and every element that covers
   // another one (the template check); the layout is the same with or without it.
   std::function<void(const LayoutProblem&)> problem;
+  // Past this many pages the run stops with an EngineError.
+  int maxPages = kDefaultPageLimit;
+  // What is known of the installed fonts, kept between runs; null: found out afresh.
+  GlyphCoverage* coverage = nullptr;
+  // Receives the run's warning (characters no font has), once; empty: standard error.
+  std::function<void(const std::string&)> warn;
 };
 
 Document layoutReport(const LayoutRequest& request);

@@ -139,7 +139,13 @@ const PdfFace* PdfFontCache::face(const QRawFont& font) {
   // Raw fonts keep their font engines alive: forget them now and then.
   if (byRawFont_.size() > 256) byRawFont_.clear();
 
-  const QByteArray head = font.fontTable("head");
+  // Qt's last resort for characters no installed font has draws boxes from no font file at
+  // all: it has no tables, and asking it for names or styles crashes.
+  const QByteArray head = font.isValid() ? font.fontTable("head") : QByteArray();
+  if (head.size() < 54) {
+    byRawFont_.insert(font, nullptr);
+    return nullptr;
+  }
   const QByteArray key = identity(font, head);
   auto known = byIdentity_.constFind(key);
   if (known != byIdentity_.constEnd()) return *byRawFont_.insert(font, *known);
@@ -154,7 +160,7 @@ const PdfFace* PdfFontCache::face(const QRawFont& font) {
   PdfFace* result = nullptr;
   const bool truetype = !table("glyf").isEmpty() && !table("loca").isEmpty();
   const bool cff = !truetype && !table("CFF ").isEmpty();
-  if ((truetype || cff) && head.size() >= 54) {
+  if (truetype || cff) {
     std::vector<std::pair<QByteArray, QByteArray>> tables;
     const auto take = [&](const auto& tags) {
       for (const char* tag : tags)

@@ -4,6 +4,7 @@
 
 #include "engine/layout.h"
 #include "engine/output.h"
+#include "engine/picture_file.h"
 #include "engine/printer_match.h"
 
 #include <QGuiApplication>
@@ -210,12 +211,10 @@ QImage QtEngine::readPicture(const std::string& file, const std::string& bitmapN
   const auto stamp = std::make_pair(info.lastModified().toMSecsSinceEpoch(), info.size());
   if (auto it = pictureCache_.find(file); it != pictureCache_.end() && it->second.first == stamp)
     return it->second.second;
-  QImageReader reader(QString::fromStdString(file));
-  reader.setAutoTransform(true);
-  QImage image = reader.read();
+  std::string why;
+  QImage image = readPictureFile(file, why);
   if (image.isNull())
-    throw EngineError("cannot read the picture " + file + " for bitmap \"" + bitmapName +
-                      "\": " + reader.errorString().toStdString());
+    throw EngineError("cannot read the picture " + file + " for bitmap \"" + bitmapName + "\": " + why);
   // An alpha channel that is opaque everywhere would still be written as a mask.
   if (image.hasAlphaChannel()) {
     bool opaque = true;
@@ -262,6 +261,9 @@ Document QtEngine::layout(const std::function<void(const LayoutProblem&)>& probl
   };
   req.source = [this](const Band& band) { return resolve(band); };
   req.problem = problem;
+  req.maxPages = pageLimit_;
+  req.coverage = &coverage_;
+  req.warn = [this](const std::string& texto) { messages_->Aviso(texto); };
   return layoutReport(req);
 }
 
