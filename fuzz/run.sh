@@ -27,19 +27,7 @@ case "$what" in
 esac
 
 # The project's packages and the fuzzing tool-chain (clang and its libFuzzer runtime).
-missing=()
-while read -r pkg; do
-  case "$pkg" in ''|'#'*) continue ;; esac
-  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
-done < <(cat "$root/scripts/packages.txt"; printf '%s\n' clang-14 libclang-rt-14-dev)
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "fuzz: installing Debian packages: ${missing[*]}" >&2
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -qq >&2
-  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
-fi
+"$root/scripts/install-packages.sh" packages.txt packages-fuzz.txt
 
 build="$root/build/fuzz"
 if [ ! -f "$build/build.ninja" ]; then
