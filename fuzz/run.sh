@@ -5,8 +5,8 @@
 #   fuzz/run.sh TARGET SECONDS   one harness for SECONDS on its corpus (build/fuzz/corpus/TARGET)
 #   fuzz/run.sh all SECONDS      every harness in turn
 #   fuzz/run.sh smoke [SECONDS]  every harness on its seeds and past findings, then SECONDS (default
-#                                15) of fuzzing each (the test suite replays the past findings
-#                                without clang: ctest -R fuzz_replay)
+#                                15) of fuzzing each; .ci/run runs it after the test suite (which
+#                                replays the past findings without clang: ctest -R fuzz_replay)
 #
 # TARGET is one of: documento conversion plantilla catalogo rtf.  Findings go to
 # build/fuzz/findings/TARGET/; turn each into a file of fuzz/regresiones/TARGET/ and a test.
