@@ -1,6 +1,7 @@
 #include "engine/layout.h"
 
 #include "engine/coverage.h"
+#include "engine/page_marks.h"
 #include "engine/rtf.h"
 #include "report/mensajes.h"
 
@@ -24,10 +25,6 @@ namespace {
 
 using report::EngineError;
 
-// Body texts are laid out before the page count is known; these stand in for the page
-// number and count and are replaced when the pages are final.
-constexpr char16_t kPageNumberMark = 0xE001;
-constexpr char16_t kPageCountMark = 0xE000;
 constexpr double kEps = 0.01;
 
 // Measures text at kTextScale device units per point, whatever the output device is.
@@ -542,9 +539,10 @@ class Layout {
   }
 
   void layoutText(const Element& e, const Scope& scope, Lines& lines, double& boxHeight) {
-    const QString value = expandText(e.text, [&](const QString& n) {
-      if (!e.format) return scope.value(n);
-      return QString::fromStdString(AplicaFormato(*e.format, scope.value(n).toStdString()));
+    const QString value = expandText(withoutPageMarks(e.text), [&](const QString& n) {
+      if (n == QLatin1String("PageNumber") || n == QLatin1String("PageCount")) return scope.value(n);
+      if (!e.format) return withoutPageMarks(scope.value(n));
+      return withoutPageMarks(QString::fromStdString(AplicaFormato(*e.format, scope.value(n).toStdString())));
     });
     const double innerW = std::max(1.0, e.w - 2 * e.padding);
     const double innerH = e.h - 2 * e.padding;

@@ -123,6 +123,27 @@ TEST_F(HostileRun, RichTextsOfAnyCharacterOrDepthPrint) {
   }
 }
 
+// The layout's own stand-ins for the page number and count once turned the same characters
+// in a value, a template's text or a rich text into page numbers.
+TEST_F(HostileRun, OnlyPageReferencesBecomePageNumbers) {
+  const QString marks = QStringLiteral("a") + QChar(0xE001) + QStringLiteral("b") + QChar(0xE000) + QStringLiteral("c");
+  const struct {
+    const char* what;
+    std::string xml;
+    QString text;
+  } cases[] = {
+      {"value", oneText(R"(<text x="0" y="0" w="150">{T} {PageNumber}/{PageCount}</text>)"), marks},
+      {"template text", oneText("<text x=\"0\" y=\"0\" w=\"150\">a\xEE\x80\x81" "b\xEE\x80\x80" "c {PageNumber}/{PageCount}</text>"), ""},
+      {"rich text", oneText(R"(<richtext x="0" y="0" w="150">{T}</richtext>)"),
+       QStringLiteral("{\\rtf1 a\\u57345?b\\u57344?c 1/1}")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Document doc = lay(c.xml, c.text);
+    EXPECT_EQ(doc.pageText(0).toStdString(), std::string("a") + kReplacement + "b" + kReplacement + "c 1/1");
+  }
+}
+
 // The fonts the set-up installs cover these scripts; each reads back (pdftotext) as written,
 // in logical order, right-to-left included.
 TEST_F(HostileRun, EveryScriptPrintsAndReadsBackInLogicalOrder) {
