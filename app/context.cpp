@@ -7,6 +7,7 @@
 
 #include "app/modulos_programa.h"
 #include "app/pipeline.h"
+#include "engine/qt_messages.h"
 #include "cfd/texto.h"
 #include "report/pdfunit40.h"
 
@@ -68,9 +69,10 @@ std::string ContextoAplicacion::CondicionesDeVenta(MensajesAlUsuario& aviso) con
   // A missing file simply means no sales conditions; one that is there but unreadable
   // was meant to be printed.
   if (!std::filesystem::exists(archivo, ec)) return {};
-  std::string por_que;
-  std::string texto = LeeArchivoTexto(archivo.string(), &por_que);
+  std::string por_que, como;
+  std::string texto = LeeArchivoTexto(archivo.string(), &por_que, &como);
   if (!por_que.empty()) aviso.Aviso(por_que + "; printed without sales conditions");
+  if (!como.empty()) aviso.Aviso(como);
   return texto;
 }
 
@@ -80,8 +82,12 @@ std::string ContextoAplicacion::AvisoDeCatalogo() const {
   return catalogo_.archivo().string() + " not found; catalogue codes print without their descriptions";
 }
 
-ResultadoConversion ConvierteConContexto(ContextoDeConversion& contexto, const PeticionDeConversion& p,
-                                         const std::string& condiciones) {
+namespace {
+
+ResultadoConversion ConvierteYa(ContextoDeConversion& contexto, const PeticionDeConversion& p,
+                                const std::string& condiciones) {
+  for (engine::QtEngine* m : {&contexto.motorCFD(), &contexto.motorCFD33(), &contexto.motorCFD40()})
+    m->setPageLimit(p.Paginas > 0 ? p.Paginas : engine::kDefaultPageLimit);
   try {
     std::string general = p.RepFName, nomina, pagos;
     if (general.empty()) {
@@ -92,8 +98,10 @@ ResultadoConversion ConvierteConContexto(ContextoDeConversion& contexto, const P
     }
     // Every generation's payroll prints through the shipped payroll template; CFD 2.0 and 2.2
     // always through the general one (the conversion never asks them about payroll).
-    return ConvierteCFD(contexto.modulos(), p.XMLFName, p.PDFFName, general, {}, {}, {}, nomina,
-                        nomina, nomina, pagos, pagos, p.LogoFName, condiciones, p.Destino);
+    ResultadoConversion r = ConvierteCFD(contexto.modulos(), p.XMLFName, p.PDFFName, general, {}, {}, {}, nomina,
+                                         nomina, nomina, pagos, pagos, p.LogoFName, condiciones, p.Destino);
+    for (const std::string& aviso : r.avisos) contexto.mensajes().Aviso(aviso);
+    return r;
   } catch (const PlantillaNoEncontrada& e) {
     // The window has already shown the module's message box; this is the one-line form.
     return {e.Plantilla() + ": template not found"};
@@ -102,6 +110,27 @@ ResultadoConversion ConvierteConContexto(ContextoDeConversion& contexto, const P
   } catch (...) {
     return {NombreDelDocumento(p.XMLFName) + ": the conversion failed for an unknown reason"};
   }
+}
+
+}  // namespace
+
+ResultadoConversion ConvierteConContexto(ContextoDeConversion& contexto, const PeticionDeConversion& p,
+                                         const std::string& condiciones) {
+  // What Qt says meanwhile belongs to this conversion: folded into its one error line when
+  // it fails (the first few, each once), not printed as lines of its own.
+  engine::QtMessageCapture qt;
+  ResultadoConversion r = ConvierteYa(contexto, p, condiciones);
+  const QStringList dicho = qt.finish();
+  if (!r.ok()) {
+    QStringList vistos;
+    for (const QString& m : dicho) {
+      if (vistos.contains(m)) continue;
+      if (vistos.size() == 3) break;
+      vistos.append(m);
+      r.error += " (Qt: " + m.toStdString() + ")";
+    }
+  }
+  return r;
 }
 
 ResultadoConversion ConvertidorCFD::Convierte(const PeticionDeConversion& p) {

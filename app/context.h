@@ -108,7 +108,7 @@ class ContextoAplicacion {
 
   // The sales conditions, read afresh: CondicionesDeVenta.txt of the program folder,
   // empty when the file is missing; one that cannot be read is also empty, and `aviso`
-  // receives why.
+  // receives why.  How it had to be decoded, when worth a word, goes to `aviso` too.
   std::string CondicionesDeVenta(MensajesAlUsuario& aviso) const;
   // The same, warnings to the conversion context's messages.
   std::string CondicionesDeVenta() { return CondicionesDeVenta(mensajes()); }
@@ -140,6 +140,7 @@ class ConvertidorCFD : public Convertidor {
   ResultadoConversion Convierte(const PeticionDeConversion& peticion) override;
 
  private:
+  ResultadoConversion ConvierteYa(const PeticionDeConversion& peticion);
   ContextoAplicacion& contexto_;
 };
 

@@ -2,6 +2,7 @@
 // What the window and the command line have in common: one request (the four paths, the
 // destination and the copies text) turned into one conversion, or one per copy.
 #include <string>
+#include <vector>
 
 #include "app/destino.h"
 
@@ -14,12 +15,15 @@ struct PeticionDeConversion {
   std::string LogoFName;
   TDestino Destino = TDestino::rdPreview;
   std::string Copias;     // printer only; see NumeroDeCopias
+  int Paginas = 0;        // the page limit of each conversion; 0: the engine's default
 };
 
 // The outcome of one conversion: `error` says why nothing was produced, naming the file;
 // empty when the report module finished its output.
 struct ResultadoConversion {
   std::string error;
+  // What the user should know although the output was produced (how the document was read).
+  std::vector<std::string> avisos = {};
   bool ok() const { return error.empty(); }
 };
 

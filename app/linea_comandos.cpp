@@ -62,6 +62,7 @@ TCmdLineParam LeeParametros(const std::vector<std::string>& argumentos) {
       {"xml=", &TCmdLineParam::XMLFName},     {"pdf=", &TCmdLineParam::PDFFName},
       {"reporte=", &TCmdLineParam::RepFName}, {"logo=", &TCmdLineParam::LogoFName},
       {"destino=", &TCmdLineParam::TipoDestino}, {"copias=", &TCmdLineParam::Copias},
+      {"paginas=", &TCmdLineParam::Paginas},
   };
   for (const std::string& a : argumentos) {
     bool conocido = false;
@@ -108,7 +109,7 @@ std::vector<std::string> AvisosDeParametros(const TCmdLineParam& p) {
 
 namespace {
 
-std::optional<int> LeeNumeroDeCopias(std::string_view texto) {
+std::optional<int> LeeEntero(std::string_view texto) {
   auto blanco = [](char c) { return c == ' ' || c == '\t'; };
   while (!texto.empty() && blanco(texto.front())) texto.remove_prefix(1);
   while (!texto.empty() && blanco(texto.back())) texto.remove_suffix(1);
@@ -125,14 +126,19 @@ std::optional<int> LeeNumeroDeCopias(std::string_view texto) {
 
 }  // namespace
 
-int NumeroDeCopias(std::string_view texto) { return LeeNumeroDeCopias(texto).value_or(1); }
+int NumeroDeCopias(std::string_view texto) { return LeeEntero(texto).value_or(1); }
 
-bool EsNumeroDeCopias(std::string_view texto) { return LeeNumeroDeCopias(texto).has_value(); }
+bool EsNumeroDeCopias(std::string_view texto) { return LeeEntero(texto).has_value(); }
+
+int LimiteDePaginas(std::string_view texto) {
+  const std::optional<int> n = LeeEntero(texto);
+  return n && *n > 0 ? *n : 0;
+}
 
 std::string TextoDeAyuda() {
   return
       "Usage: tezmora [xml=DOCUMENT] [pdf=FILE] [reporte=TEMPLATE] [logo=IMAGE]\n"
-      "               [destino=file|preview|printer] [copias=N]\n"
+      "               [destino=file|preview|printer] [copias=N] [paginas=N]\n"
       "       tezmora --check-template TEMPLATE [xml=DOCUMENT]\n"
       "       tezmora batch [options] INPUT...   (tezmora batch --help)\n"
       "       tezmora --help | --version\n"
@@ -150,6 +156,8 @@ std::string TextoDeAyuda() {
       "  destino=WORD      file, preview or printer, in lower case; anything else\n"
       "                    is the preview\n"
       "  copias=N          copies to print (destino=printer only); not a number: 1\n"
+      "  paginas=N         the most pages one conversion may print (default 10000);\n"
+      "                    a document that needs more fails instead\n"
       "\n"
       "Keys may be written in any letter case; values are used as typed.  A path\n"
       "longer than 255 characters is refused.  CondicionesDeVenta.txt beside the\n"

@@ -16,6 +16,7 @@ struct TCmdLineParam {
   std::string LogoFName;
   std::string TipoDestino;
   std::string Copias;
+  std::string Paginas;  // paginas=: the page limit of one conversion; empty keeps the default
 
   // What was not taken as typed: values cut at the limit ("pdf=" and the length the value
   // had, in UTF-16 code units) and arguments with none of the keys.
@@ -52,6 +53,10 @@ std::string ErrorDeParametros(const TCmdLineParam& p);
 // PDF named but not written because the destination is not "file", copies asked for a
 // destination that prints none.
 std::vector<std::string> AvisosDeParametros(const TCmdLineParam& p);
+
+// The page limit a paginas= text asks for: a decimal integer from 1 up (blanks around it
+// allowed); 0 when the text is not one.
+int LimiteDePaginas(std::string_view texto);
 
 // What --help prints.
 std::string TextoDeAyuda();

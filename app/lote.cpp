@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "app/lote_entradas.h"
+#include "engine/qt_messages.h"
 #include "report/mensajes.h"
 #include "util/utf.h"
 
@@ -149,6 +150,11 @@ std::optional<OpcionesDeLote> LeeOpcionesDeLote(const std::vector<std::string>& 
     if (const auto igual = a.find('='); a.starts_with("--") && igual != std::string::npos) {
       nombre = a.substr(0, igual);
       valor = a.substr(igual + 1);
+      tieneValor = true;
+    } else if ((a.starts_with("-j") || a.starts_with("-o")) && a.size() > 2) {
+      // "-j4", "-oDIR": the short options' value written on.
+      nombre = a.substr(0, 2);
+      valor = a.substr(2);
       tieneValor = true;
     }
     static const char* const kConValor[] = {"-o", "--output", "--name", "-j", "--jobs", "--reporte", "--logo", "--log", "--shard"};
@@ -408,6 +414,8 @@ int EjecutaLote(const OpcionesDeLote& o, const FabricaDeConvertidores& fabrica, 
       avisa.wait_for(lock, std::chrono::milliseconds(200), [&] { return !hechos.empty(); });
       lote.swap(hechos);
     }
+    // A worker decoding a picture may have standard error pointed at a scratch file.
+    std::lock_guard<std::recursive_mutex> sinCaptura(engine::standardErrorMutex());
     for (Hecho& h : lote) {
       ++recibidos;
       const Documento& d = documentos[h.indice];

@@ -23,6 +23,7 @@ PeticionDeConversion PeticionDe(const TCmdLineParam& p) {
   r.LogoFName = p.LogoFName;
   r.Destino = DestinoDePalabra(p.TipoDestino);
   r.Copias = p.Copias;
+  r.Paginas = LimiteDePaginas(p.Paginas);
   return r;
 }
 
@@ -41,6 +42,10 @@ int EjecutaLineaDeComandos(const TCmdLineParam& p, Convertidor& convertidor, std
   if (p.XMLFName.empty()) {
     err << "tezmora: no document given: xml=FILE is missing (tezmora --help tells the arguments)\n";
     return kSalidaNadaQueHacer;
+  }
+  if (!p.Paginas.empty() && LimiteDePaginas(p.Paginas) == 0) {
+    err << "tezmora: paginas=" << p.Paginas << ": the page limit must be a whole number from 1 up\n";
+    return kSalidaFallo;
   }
   for (const std::string& aviso : AvisosDeParametros(p)) avisos.Aviso(aviso);
   const PeticionDeConversion peticion = PeticionDe(p);

@@ -6,6 +6,7 @@
 #include "app/pipeline_impl.h"
 #include "binding/xml_node.h"
 #include "cfd/detecta_version.h"
+#include "util/archivo.h"
 
 namespace tz {
 namespace {
@@ -22,6 +23,20 @@ std::size_t BuscaSinMayusculas(std::string_view texto, std::string_view buscado,
 }
 
 }  // namespace
+
+std::string EntradaQuePisaria(const std::string& PDFFName, const std::string& XMLFName,
+                              const std::string& plantilla, const std::string& LogoFName) {
+  const struct {
+    const std::string* ruta;
+    const char* que;
+  } entradas[] = {{&XMLFName, "the document"}, {&plantilla, "the template"}, {&LogoFName, "the logo"}};
+  for (const auto& e : entradas) {
+    if (e.ruta == &XMLFName && EsTextoXML(XMLFName)) continue;
+    if (MismoArchivo(PDFFName, *e.ruta))
+      return PDFFName + ": the PDF would overwrite " + e.que + " " + *e.ruta + "; give another pdf= file";
+  }
+  return {};
+}
 
 std::string NombreDelDocumento(const std::string& XMLFName) {
   return EsTextoXML(XMLFName) ? std::string("XML text") : XMLFName;

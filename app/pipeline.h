@@ -28,6 +28,12 @@ ResultadoConversion ConvierteCFD(ModulosDeReporte& modulos, const std::string& X
                                  const std::string& LogoFName, const std::string& CondicionesVenta,
                                  TDestino Destino);
 
+// Why writing the PDF `PDFFName` would destroy one of the conversion's inputs (the document,
+// the template or the logo: the same file by device and inode, whatever the name, "./" or
+// link says), naming it; empty when it would not.
+std::string EntradaQuePisaria(const std::string& PDFFName, const std::string& XMLFName,
+                              const std::string& plantilla, const std::string& LogoFName);
+
 // How a document is named in messages: its path, or "XML text".
 std::string NombreDelDocumento(const std::string& XMLFName);
 

@@ -52,9 +52,15 @@ ResultadoConversion ConvierteCFDCon(ModulosDeReporte& modulos, const std::string
     if (p->empty()) *p = RepFName;
 
   auto imprime = [&](auto& doc, const std::string& plantilla) -> ResultadoConversion {
+    if (Destino == TDestino::rdFile) {
+      const std::string pisaria = EntradaQuePisaria(PDFFName, XMLFName, plantilla, LogoFName);
+      if (!pisaria.empty()) return {pisaria};
+    }
+    ResultadoConversion r;
+    if (!doc.Aviso().empty()) r.avisos.push_back(doc.Aviso());
     // A missing template is the module's to report: the window shows it as a message box.
     modulos.ExportaPDF(doc, PDFFName, plantilla, LogoFName, CondicionesVenta, Destino);
-    return {};
+    return r;
   };
 
   // Loads the document as generation `code` and prints it; `cargado` tells whether the

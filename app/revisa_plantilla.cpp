@@ -52,11 +52,13 @@ int RevisaPlantilla(const PeticionDeRevision& peticion, ContextoAplicacion& cont
       const std::pair<engine::QtEngine*, Generacion> motores[] = {{&contexto.motorCFD(), Generacion::CFD2030},
                                                                   {&contexto.motorCFD33(), Generacion::CFDI33},
                                                                   {&contexto.motorCFD40(), Generacion::CFDI40}};
-      for (auto [motor, generacion] : motores)
+      for (const auto& [motor, g] : motores) {
+        const Generacion generacion = g;  // (a structured binding cannot be captured before clang 16)
         motor->setDryRun([&, generacion](const engine::QtEngine::CheckedRun& run) {
           corrida = true;
           hallazgos = engine::checkTemplate(run.tpl, contratos, &run.params, run.problems, {&ContratoDe(generacion)});
         });
+      }
       PeticionDeConversion p;
       p.XMLFName = peticion.xml;
       p.RepFName = peticion.plantilla;

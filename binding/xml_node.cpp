@@ -1,6 +1,7 @@
 #include "binding/xml_node.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstring>
 #include <unordered_map>
@@ -190,6 +191,38 @@ const char* duplicateAttribute(pugi::xml_node root, std::string& elementName, bo
 }
 
 }  // namespace
+
+XMLPrescan PrescanXML(std::string_view text) {
+  XMLPrescan r;
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  // "&#" digits ";" or "&#x" hex digits ";" whose value is zero.
+  for (const char* p = begin; r.nulReference < 0 && p < end;) {
+    const char* amp = static_cast<const char*>(std::memchr(p, '&', static_cast<std::size_t>(end - p)));
+    if (!amp) break;
+    const char* q = amp + 1;
+    if (q < end && *q == '#') {
+      ++q;
+      const bool hex = q < end && *q == 'x';
+      if (hex) ++q;
+      const char* digits = q;
+      bool zero = true;
+      while (q < end && (hex ? std::isxdigit(static_cast<unsigned char>(*q)) : std::isdigit(static_cast<unsigned char>(*q)))) {
+        if (*q != '0') zero = false;
+        ++q;
+      }
+      if (q > digits && q < end && *q == ';' && zero) r.nulReference = amp - begin;
+    }
+    p = amp + 1;
+  }
+  for (const char* p = begin; p < end;) {
+    const char* lt = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p)));
+    if (!lt) break;
+    if (lt + 1 < end && lt[1] != '/' && lt[1] != '!' && lt[1] != '?') ++r.startTags;
+    p = lt + 1;
+  }
+  return r;
+}
 
 std::string SatNamespace(std::string_view path) {
   std::string out(kSatNamespaceBase);
@@ -508,6 +541,13 @@ bool TXMLDocument::LoadXML(std::string_view text, std::string* reason) {
   if (text.size() > kMaxDocumentBytes)
     return fail("the document is " + std::to_string(text.size() / (1024 * 1024)) +
                 " MB, more than the " + std::to_string(kMaxDocumentBytes / (1024 * 1024)) + " MB accepted");
+  const XMLPrescan scan = PrescanXML(text);
+  if (scan.startTags > kMaxDocumentElements)
+    return fail("the document has more than " + std::to_string(kMaxDocumentElements) +
+                " elements, more than accepted");
+  if (scan.nulReference >= 0)
+    return fail("not well-formed XML at " + describePosition(text, scan.nulReference) +
+                ": a character reference to NUL (&#0;), which XML does not allow");
   const unsigned options = pugi::parse_default | pugi::parse_declaration | pugi::parse_comments |
                            pugi::parse_pi | pugi::parse_doctype;
   const pugi::xml_parse_result r = doc_.load_buffer(text.data(), text.size(), options, pugi::encoding_utf8);

@@ -37,6 +37,20 @@ inline constexpr std::string_view kXsiNamespace = "http://www.w3.org/2001/XMLSch
 // Documents above this size are refused before parsing: a real invoice is a few hundred
 // kilobytes at most, and refusing early keeps a hostile input from exhausting memory.
 inline constexpr std::size_t kMaxDocumentBytes = 64u * 1024u * 1024u;
+// Nor more elements than this: the parsed tree takes some sixty bytes per element whatever
+// the element's size, so a document of millions of empty elements would take gigabytes
+// within the size bound.  A real invoice of thousands of concepts has tens of thousands.
+inline constexpr std::size_t kMaxDocumentElements = 1000000;
+
+// One look at XML text before it is parsed: how many start tags it has (the elements it
+// holds; "<x" inside comments and CDATA counts too, so this is an upper bound) and where
+// the first character reference to NUL ("&#0;", "&#x0;") starts, -1 when none.  The parser
+// would cut the text at such a character without a word.
+struct XMLPrescan {
+  std::size_t startTags = 0;
+  std::ptrdiff_t nulReference = -1;
+};
+XMLPrescan PrescanXML(std::string_view text);
 
 // Raised for the failures the binding rules define: a root that does not match its
 // binding, an empty integer attribute, an element without a single text node, an item

@@ -21,7 +21,7 @@ bool TDocumentoCFD::Falla(const std::string& why) {
 bool TDocumentoCFD::CargaArchivo(const std::string& FileName) {
   origen_ = FileName;
   std::string why;
-  const std::string text = LeeArchivoTexto(FileName, &why);
+  const std::string text = LeeArchivoTexto(FileName, &why, &aviso_);
   if (!why.empty()) {
     xmlDoc_.Clear();
     error_ = why;
@@ -37,6 +37,7 @@ bool TDocumentoCFD::CargaArchivo(const std::string& FileName) {
 
 bool TDocumentoCFD::CargaTexto(std::string_view XMLString) {
   origen_ = "XML text";
+  aviso_.clear();
   if (XMLString.empty()) return Falla("the text is empty");
   std::string why;
   if (!xmlDoc_.LoadXML(XMLString, &why)) return Falla(why);

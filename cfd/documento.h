@@ -16,6 +16,9 @@ class TDocumentoCFD {
   // Why the last LoadFromFile or LoadFromString returned false, naming the file (or "XML
   // text") and what is wrong; empty after a successful load.
   const std::string& LastError() const { return error_; }
+  // What the user should know about how the last loaded file was read (a few bytes that are
+  // not UTF-8, UTF-16 without a byte-order mark), naming the file; empty when nothing.
+  const std::string& Aviso() const { return aviso_; }
 
   // The owned document, for complement detection and the report modules.
   xml::TXMLDocument& XMLDoc() { return xmlDoc_; }
@@ -42,6 +45,7 @@ class TDocumentoCFD {
   xml::TXMLDocument xmlDoc_;
   std::string origen_;  // file name or "XML text", for messages
   std::string error_;
+  std::string aviso_;
 };
 
 // Schema location (namespace, a space, the schema's address) of an empty document.

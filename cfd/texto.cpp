@@ -1,10 +1,7 @@
 #include "cfd/texto.h"
 
-#include <filesystem>
-#include <fstream>
-#include <system_error>
-
 #include "binding/xml_node.h"
+#include "util/archivo.h"
 #include "util/utf.h"
 
 namespace tz {
@@ -35,40 +32,24 @@ bool EsTextoXML(std::string_view valor) {
   return utf16Length(valor) >= kLongitudTextoXML;
 }
 
-std::string DecodificaTexto(std::string_view bytes) {
-  const std::string_view bomUtf8 = "\xEF\xBB\xBF";
-  std::string text;
-  const std::string_view body = bytes.starts_with(bomUtf8) ? bytes.substr(3) : bytes;
-  if (isValidUtf8(body)) text.assign(body);
-  if (text.empty()) {
-    if (bytes.starts_with(bomUtf8)) text = toUtf8(toUtf16(body));
-    else if (bytes.starts_with("\xFF\xFE")) text = utf16BytesToUtf8(bytes.substr(2), false);
-    else if (bytes.starts_with("\xFE\xFF")) text = utf16BytesToUtf8(bytes.substr(2), true);
-    else text = cp1252ToUtf8(bytes);
-  }
-  return crlfLines(text);
+std::string DecodificaTexto(std::string_view bytes, std::string* aviso) {
+  const DecodedText decoded = decodeText(bytes);
+  if (aviso) *aviso = decodingNote(decoded);
+  return crlfLines(decoded.text);
 }
 
-std::string LeeArchivoTexto(const std::string& FileName, std::string* error) {
-  auto fail = [&](const std::string& why) {
+std::string LeeArchivoTexto(const std::string& FileName, std::string* error, std::string* aviso) {
+  if (aviso) aviso->clear();
+  std::string bytes, why;
+  if (!LeeArchivoRegular(FileName, xml::kMaxDocumentBytes, bytes, why)) {
     if (error) *error = FileName + ": " + why;
-    return std::string();
-  };
-  std::error_code ec;
-  const std::filesystem::path path(FileName);
-  if (FileName.empty() || !std::filesystem::exists(path, ec)) return fail("file not found");
-  if (!std::filesystem::is_regular_file(path, ec)) return fail("not a file");
-  const auto size = std::filesystem::file_size(path, ec);
-  if (ec) return fail("cannot read the file: " + ec.message());
-  if (size > xml::kMaxDocumentBytes)
-    return fail("the file is " + std::to_string(size / (1024 * 1024)) + " MB, more than the " +
-                std::to_string(xml::kMaxDocumentBytes / (1024 * 1024)) + " MB accepted");
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  if (!in || !in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
-    return fail("cannot read the file");
+    return {};
+  }
   if (error) error->clear();
-  return DecodificaTexto(bytes);
+  std::string nota;
+  std::string text = DecodificaTexto(bytes, &nota);
+  if (aviso && !nota.empty()) *aviso = FileName + ": " + nota;
+  return text;
 }
 
 }  // namespace tz

@@ -1,6 +1,9 @@
 #include "engine/layout.h"
 
+#include "engine/coverage.h"
+#include "engine/page_marks.h"
 #include "engine/rtf.h"
+#include "report/mensajes.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -9,6 +12,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <iostream>
 #include <cmath>
 #include <list>
 #include <map>
@@ -23,10 +27,6 @@ namespace {
 
 using report::EngineError;
 
-// Body texts are laid out before the page count is known; these stand in for the page
-// number and count and are replaced when the pages are final.
-constexpr char16_t kPageNumberMark = 0xE001;
-constexpr char16_t kPageCountMark = 0xE000;
 constexpr double kEps = 0.01;
 
 // Measures text at kTextScale device units per point, whatever the output device is.
@@ -88,6 +88,8 @@ VMetrics exactMetrics(const FontSpec& f) {
   auto key = std::make_tuple(f.family, f.bold, f.italic);
   auto it = perEm.find(key);
   if (it == perEm.end()) {
+    // Templates may name any family: what is kept stays small, whatever a batch brings.
+    if (perEm.size() >= 1024) perEm.clear();
     QFont big(f.family);
     big.setPixelSize(kReference);
     big.setBold(f.bold);
@@ -488,6 +490,7 @@ class Layout {
     doc_.author = expandText(req_.tpl->author, [&](const QString& n) { return scope.value(n); });
     for (const Page* p : req_.pages) flowPage(*p);
     finish();
+    reportMissing();
     return std::move(doc_);
   }
 
@@ -586,9 +589,10 @@ class Layout {
   }
 
   void layoutText(const Element& e, const Scope& scope, Lines& lines, double& boxHeight) {
-    const QString value = expandText(e.text, [&](const QString& n) {
-      if (!e.format) return scope.value(n);
-      return QString::fromStdString(AplicaFormato(*e.format, scope.value(n).toStdString()));
+    const QString value = expandText(withoutPageMarks(e.text), [&](const QString& n) {
+      if (n == QLatin1String("PageNumber") || n == QLatin1String("PageCount")) return scope.value(n);
+      if (!e.format) return withoutPageMarks(scope.value(n));
+      return withoutPageMarks(QString::fromStdString(AplicaFormato(*e.format, scope.value(n).toStdString())));
     });
     const double innerW = std::max(1.0, e.w - 2 * e.padding);
     const double innerH = e.h - 2 * e.padding;
@@ -682,28 +686,106 @@ class Layout {
         FontSpec fs = base;
         fs.bold = base.bold || rs.bold;
         fs.italic = base.italic || rs.italic;
-        if (rs.size > 0) fs.size = rs.size * e.fontScale * scale;
+        // A rich text may ask for any size; the template's own sizes end at kMaxFontSize.
+        if (rs.size > 0) fs.size = std::min(rs.size * e.fontScale * scale, kMaxFontSize);
         spans.push_back(Span{rs.start, rs.length, fonts_.index(fs),
                              rs.color.isValid() ? rs.color : e.color, rs.underline});
       }
-      return layoutLines(rich.text, spans, fonts_, width, wrap, e.halign, e.lineSpacing);
+      const QString text = printable(rich.text, fonts_.font(spans.front().font), &spans);
+      return layoutLines(text, spans, fonts_, width, wrap, e.halign, e.lineSpacing);
     }
     if (value.isEmpty()) return {};
-    spans.push_back(Span{0, static_cast<int>(value.size()), fonts_.index(base), e.color, false});
-    if (!req_.shapes) return layoutLines(value, spans, fonts_, width, wrap, e.halign, e.lineSpacing);
+    const int font = fonts_.index(base);
+    const QString text = printable(value, fonts_.font(font), nullptr);
+    spans.push_back(Span{0, static_cast<int>(text.size()), font, e.color, false});
+    if (!req_.shapes) return layoutLines(text, spans, fonts_, width, wrap, e.halign, e.lineSpacing);
     TextShapes::Kept& kept = req_.shapes->kept();
-    TextShapes::Kept::Key key{value, base, width, wrap, e.halign, e.lineSpacing};
+    TextShapes::Kept::Key key{text, base, width, wrap, e.halign, e.lineSpacing};
     if (const Lines* known = kept.find(key)) {
       Lines lines = *known;
       for (TextRun& r : lines.runs) {
-        r.font = spans.front().font;
+        r.font = font;
         r.color = e.color;
       }
       return lines;
     }
-    Lines lines = layoutLines(value, spans, fonts_, width, wrap, e.halign, e.lineSpacing);
+    Lines lines = layoutLines(text, spans, fonts_, width, wrap, e.halign, e.lineSpacing);
     kept.keep(std::move(key), lines);
     return lines;
+  }
+
+  // The text as it can print: a character no installed font has becomes a visible mark
+  // (not an empty box, or nothing at all), and control characters, which have no visible
+  // form, are left out.  `spans`, when given, are moved to the changed positions.
+  QString printable(const QString& text, const QFont& font, std::vector<Span>* spans) {
+    bool plain = true;
+    for (const QChar c : text) {
+      const char16_t u = c.unicode();
+      if (u >= 0x80 || (u < 0x20 && u != '\t' && u != '\n' && u != '\r') || u == 0x7F) {
+        plain = false;
+        break;
+      }
+    }
+    if (plain) return text;
+    GlyphCoverage& coverage = req_.coverage ? *req_.coverage : ownCoverage_;
+    QString out;
+    out.reserve(text.size());
+    std::vector<int> moved;  // old position -> new position
+    if (spans) moved.reserve(static_cast<std::size_t>(text.size()) + 1);
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n;) {
+      char32_t cp = text[i].unicode();
+      qsizetype len = 1;
+      if (text[i].isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate()) {
+        cp = QChar::surrogateToUcs4(text[i], text[i + 1]);
+        len = 2;
+      }
+      if (spans)
+        for (qsizetype k = 0; k < len; ++k) moved.push_back(static_cast<int>(out.size()));
+      const bool control = (cp < 0x20 && cp != '\t' && cp != '\n' && cp != '\r') || (cp >= 0x7F && cp < 0xA0);
+      if (control) {
+        // nothing printed
+      } else if (coverage.shows(font, cp)) {
+        out += QStringView(text).mid(i, len);
+      } else {
+        noteMissing(cp);
+        out += coverage.mark(font);
+      }
+      i += len;
+    }
+    if (spans) {
+      moved.push_back(static_cast<int>(out.size()));
+      for (Span& s : *spans) {
+        const int from = moved[static_cast<std::size_t>(std::clamp<qsizetype>(s.start, 0, n))];
+        const int to = moved[static_cast<std::size_t>(std::clamp<qsizetype>(s.start + s.length, 0, n))];
+        s.start = from;
+        s.length = to - from;
+      }
+      std::erase_if(*spans, [](const Span& s) { return s.length <= 0; });
+      if (spans->empty()) spans->push_back(Span{0, static_cast<int>(out.size()), 0, QColor(), false});
+    }
+    return out;
+  }
+
+  void noteMissing(char32_t cp) {
+    if (std::find(missing_.begin(), missing_.end(), cp) == missing_.end()) missing_.push_back(cp);
+  }
+
+  // One warning for the whole run, however many characters and places.
+  void reportMissing() const {
+    if (missing_.empty()) return;
+    auto code = [](char32_t cp) {
+      QString hex = QString::number(static_cast<uint>(cp), 16).toUpper();
+      return "U+" + hex.rightJustified(4, '0').toStdString();
+    };
+    std::string list = code(missing_.front());
+    const std::size_t shown = std::min<std::size_t>(missing_.size(), 5);
+    for (std::size_t i = 1; i < shown; ++i) list += (i + 1 == missing_.size() ? " and " : ", ") + code(missing_[i]);
+    if (missing_.size() > shown) list += " and " + std::to_string(missing_.size() - shown) + " more";
+    const std::string text = (missing_.size() == 1 ? "no installed font has the character " : "no installed font has the characters ") +
+                             list + (missing_.size() == 1 ? "; it prints as the replacement mark" : "; they print as the replacement mark");
+    if (req_.warn) req_.warn(text);
+    else std::cerr << LineaDeAviso(text) << std::endl;
   }
 
   void emitElement(const Element& e, double h, Lines& lines, const Page& page,
@@ -808,6 +890,9 @@ class Layout {
   }
 
   void newPage() {
+    if (static_cast<int>(pages_.size()) >= req_.maxPages)
+      throw EngineError("the report runs past " + std::to_string(req_.maxPages) +
+                        (req_.maxPages == 1 ? " page" : " pages") + ", the most one run may print");
     pages_.push_back(PhysicalPage{page_, {}});
     y_ = bodyTop();
     if (repeatHeader_) put(*repeatHeader_);
@@ -905,7 +990,10 @@ class Layout {
       if (!lower.contains(n.toLower())) lower.insert(n.toLower(), static_cast<int>(i));
     }
     // Without rows there is nothing for the column titles to head: only the <empty>
-    // section, if any, is printed.
+    // section, if any, is printed.  Rows before first-row belong to something else on the
+    // page (numbered parameters printed beside the totals): when they are all there is,
+    // the band prints nothing at all.
+    if (band.firstRow > 0 && count <= band.firstRow) return;
     if (count == 0) {
       if (band.hasEmpty) {
         Fragment empty = layoutSection(band.empty, p, pageScope);
@@ -923,7 +1011,8 @@ class Layout {
     rowScope.columns = &exact;
     rowScope.columnsLower = &lower;
     rowScope.row = &values;
-    for (int i = 0; i < count; ++i) {
+    const int first = band.firstRow;
+    for (int i = first; i < count; ++i) {
       writer.clear();
       src->row(i, writer);
       if (writer.values().size() != cols.size()) {
@@ -933,10 +1022,10 @@ class Layout {
       }
       values.clear();
       for (const std::string& v : writer.values()) values.push_back(QString::fromStdString(v));
-      const QColor stripe = (i % 2 == 1) ? band.row.stripe : QColor();
+      const QColor stripe = ((i - first) % 2 == 1) ? band.row.stripe : QColor();
       Fragment row = layoutSection(band.row, p, rowScope, stripe);
-      if (i == 0) placeKept((header ? header->height : 0) + row.height);
-      if (i == 0 && header) {
+      if (i == first) placeKept((header ? header->height : 0) + row.height);
+      if (i == first && header) {
         // The column header stays with the first row.
         const double room = bodyBottom() - y_;
         if (header->height + std::min(row.height, bodyBottom() - bodyTop() - header->height) >
@@ -1002,6 +1091,8 @@ class Layout {
   const LayoutRequest& req_;
   Document doc_;
   Fonts fonts_;
+  GlyphCoverage ownCoverage_;
+  std::vector<char32_t> missing_;  // characters no font has, in the order met
   std::vector<PhysicalPage> pages_;
   const Page* page_ = nullptr;
   const Fragment* repeatHeader_ = nullptr;

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace tz::engine {
 
@@ -28,6 +29,12 @@ struct LayoutProblem {
   int linesDropped = 0;
   int lines = 0;
 };
+class GlyphCoverage;
+
+// The most pages one run lays out unless the request says otherwise: a template or document
+// that would need more (a runaway height, millions of rows) stops with an error instead of
+// filling memory and disk.
+inline constexpr int kDefaultPageLimit = 10000;
 
 // Texts an engine laid out before, kept for its later runs: a template's labels come out
 // the same in every document, and shaping them is most of a layout's time.  What is kept
@@ -61,6 +68,12 @@ struct LayoutRequest {
   std::function<void(const LayoutProblem&)> problem;
   // Where texts laid out before are looked up and kept; null: none.
   TextShapes* shapes = nullptr;
+  // Past this many pages the run stops with an EngineError.
+  int maxPages = kDefaultPageLimit;
+  // What is known of the installed fonts, kept between runs; null: found out afresh.
+  GlyphCoverage* coverage = nullptr;
+  // Receives the run's warning (characters no font has), once; empty: standard error.
+  std::function<void(const std::string&)> warn;
 };
 
 Document layoutReport(const LayoutRequest& request);

@@ -156,7 +156,10 @@ const PdfFace* PdfFontCache::face(const QRawFont& font) {
 }
 
 const PdfFace* PdfFaceStore::face(const QRawFont& font) {
-  const QByteArray head = font.fontTable("head");
+  // Qt's last resort for characters no installed font has draws boxes from no font file at
+  // all: it has no tables, and asking it for names or styles crashes.
+  const QByteArray head = font.isValid() ? font.fontTable("head") : QByteArray();
+  if (head.size() < 54) return nullptr;
   const QByteArray key = identity(font, head);
   // Held while a new face is read: the same face asked for by two threads is read once.
   std::lock_guard lock(mutex_);
@@ -173,7 +176,7 @@ const PdfFace* PdfFaceStore::face(const QRawFont& font) {
   PdfFace* result = nullptr;
   const bool truetype = !table("glyf").isEmpty() && !table("loca").isEmpty();
   const bool cff = !truetype && !table("CFF ").isEmpty();
-  if ((truetype || cff) && head.size() >= 54) {
+  if (truetype || cff) {
     std::vector<std::pair<QByteArray, QByteArray>> tables;
     const auto take = [&](const auto& tags) {
       for (const char* tag : tags)

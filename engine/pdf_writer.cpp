@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QHash>
 
+#include <hb.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -71,9 +73,15 @@ struct FontUse {
   }
 };
 
+// The most characters one glyph is taken to stand for when guessed.
+constexpr std::size_t kLongestGuess = 8;
+
 // The text a run shows, glyph by glyph.  Shaping may join characters into one glyph (a
-// ligature) or draw a character with a glyph the character map does not give; both are
-// found by walking the glyphs along the characters, whose own glyphs the map does give.
+// ligature) or draw a character with a glyph the character map does not give (Arabic
+// letters take another form by their place in the word); both are found by walking the
+// glyphs along the characters, whose own glyphs the map does give (Qt lists the glyphs of a
+// right-to-left run in the characters' order too).  Characters this font does not have
+// were drawn by another one and are left out of the walk.
 void learnText(FontUse& use, const QRawFont& raw, const QString& text, const QList<quint32>& glyphs) {
   bool known = true;
   for (quint32 g : glyphs)
@@ -87,10 +95,11 @@ void learnText(FontUse& use, const QRawFont& raw, const QString& text, const QLi
   units.reserve(static_cast<std::size_t>(text.size()));
   for (qsizetype i = 0; i < text.size();) {
     const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
-    quint32 g = 0;
-    int count = 1;
-    if (!raw.glyphIndexesForChars(text.constData() + i, static_cast<int>(n), &g, &count) || count < 1) g = 0;
-    units.push_back({g, text.mid(i, n)});
+    // Room for as many glyphs as characters: a surrogate pair is two characters to Qt.
+    quint32 g[2] = {0, 0};
+    int count = 2;
+    if (!raw.glyphIndexesForChars(text.constData() + i, static_cast<int>(n), g, &count) || count < 1) g[0] = 0;
+    if (g[0] != 0) units.push_back({g[0], text.mid(i, n)});
     i += n;
   }
   const auto find = [&](quint32 g, std::size_t from) {
@@ -120,6 +129,9 @@ void learnText(FontUse& use, const QRawFont& raw, const QString& text, const QLi
     }
     std::size_t m = i + 1 < glyphs.size() ? find(glyphs[i + 1], j) : units.size();
     if (m == units.size() && i + 1 < glyphs.size()) m = std::min(j + 1, units.size());
+    // A guess longer than a ligature or a conjunct is no guess (and readers refuse long
+    // entries): the run's own text says what it reads as (see draw()).
+    m = std::min(m, j + kLongestGuess);
     if (m > j && use.state[g] < 2) {
       QString s;
       for (std::size_t q = j; q < m; ++q) s += units[q].chars;
@@ -128,6 +140,94 @@ void learnText(FontUse& use, const QRawFont& raw, const QString& text, const QLi
     }
     j = std::max(j, m);
   }
+}
+
+// A HarfBuzz font over the tables of a raw font, to shape text the way Qt shaped it.
+hb_font_t* harfBuzzFont(const QRawFont& raw) {
+  auto* keep = new QRawFont(raw);
+  hb_face_t* face = hb_face_create_for_tables(
+      [](hb_face_t*, hb_tag_t tag, void* data) -> hb_blob_t* {
+        const char name[4] = {static_cast<char>(tag >> 24), static_cast<char>(tag >> 16),
+                              static_cast<char>(tag >> 8), static_cast<char>(tag)};
+        const QByteArray table = static_cast<QRawFont*>(data)->fontTable(name);
+        if (table.isEmpty()) return nullptr;
+        return hb_blob_create(table.constData(), static_cast<unsigned>(table.size()), HB_MEMORY_MODE_DUPLICATE,
+                              nullptr, nullptr);
+      },
+      keep, [](void* data) { delete static_cast<QRawFont*>(data); });
+  hb_font_t* font = hb_font_create(face);
+  hb_face_destroy(face);
+  return font;
+}
+
+// What the glyphs of a run stand for, exactly: the text is shaped again, script by script,
+// and every glyph takes the characters of its cluster (the first glyph of a cluster all of
+// them, the others none).  Arabic letters, whose glyphs depend on their place in the word,
+// and the clusters of Indic and South-East Asian scripts are found this way, where the
+// character map alone gives nothing.
+void learnClusters(FontUse& use, hb_font_t* font, const QString& text) {
+  const qsizetype n = text.size();
+  hb_buffer_t* buffer = hb_buffer_create();
+  for (qsizetype start = 0; start < n;) {
+    // One item: a stretch of one script (blanks, digits and marks go with their neighbours).
+    QChar::Script script = QChar::Script_Common;
+    qsizetype end = start;
+    while (end < n) {
+      char32_t cp = text[end].unicode();
+      qsizetype len = 1;
+      if (text[end].isHighSurrogate() && end + 1 < n && text[end + 1].isLowSurrogate()) {
+        cp = QChar::surrogateToUcs4(text[end], text[end + 1]);
+        len = 2;
+      }
+      const QChar::Script sc = QChar::script(cp);
+      if (sc != QChar::Script_Common && sc != QChar::Script_Inherited) {
+        if (script == QChar::Script_Common) script = sc;
+        else if (sc != script) break;
+      }
+      end += len;
+    }
+    hb_buffer_clear_contents(buffer);
+    hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(text.utf16()), static_cast<int>(n),
+                        static_cast<unsigned>(start), static_cast<int>(end - start));
+    hb_buffer_guess_segment_properties(buffer);
+    hb_shape(font, buffer, nullptr, 0);
+    unsigned count = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+    std::vector<unsigned> starts;
+    starts.reserve(count + 1);
+    for (unsigned i = 0; i < count; ++i) starts.push_back(info[i].cluster);
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    starts.push_back(static_cast<unsigned>(end));
+    // Per cluster, what its glyphs known from the character map do not already stand for:
+    // the first of its other glyphs takes that, the rest nothing.
+    std::vector<QString> left(starts.size());
+    for (std::size_t k = 0; k + 1 < starts.size(); ++k) left[k] = text.mid(starts[k], starts[k + 1] - starts[k]);
+    const auto clusterOf = [&](unsigned i) {
+      return static_cast<std::size_t>(std::lower_bound(starts.begin(), starts.end(), info[i].cluster) - starts.begin());
+    };
+    for (unsigned i = 0; i < count; ++i) {
+      const std::uint32_t g = info[i].codepoint;
+      const std::size_t at = clusterOf(i);
+      if (g == 0 || at + 1 >= starts.size() || g >= use.state.size() || use.state[g] < 3) continue;
+      const auto known = use.text.find(g);
+      if (known == use.text.end() || known->second.isEmpty()) continue;
+      const qsizetype k = left[at].indexOf(known->second);
+      if (k >= 0) left[at].remove(k, known->second.size());
+    }
+    for (unsigned i = 0; i < count; ++i) {
+      const std::uint32_t g = info[i].codepoint;
+      const std::size_t at = clusterOf(i);
+      if (g == 0 || at + 1 >= starts.size()) continue;
+      use.use(g);
+      if (use.state[g] >= 3) continue;
+      use.text[g] = left[at].size() <= static_cast<qsizetype>(kLongestGuess) ? left[at] : QString();
+      use.state[g] = 3;
+      left[at].clear();
+    }
+    start = end;
+  }
+  hb_buffer_destroy(buffer);
 }
 
 // The objects of the file and where each starts.
@@ -187,6 +287,11 @@ class Writer {
  public:
   Writer(const Document& doc, PdfFontCache& fonts, PdfImageCache& images)
       : doc_(doc), fonts_(fonts), images_(images) {}
+  ~Writer() {
+    for (auto& [face, font] : harfBuzz_) hb_font_destroy(font);
+  }
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
 
   std::optional<QByteArray> run() {
     if (!collectGlyphs()) return std::nullopt;
@@ -274,7 +379,15 @@ class Writer {
           const QRawFont raw = g.rawFont();
           FontUse* use = useOf(raw);
           if (!use) return false;
-          learnText(*use, raw, t->text, g.glyphIndexes());
+          const QList<quint32> glyphs = g.glyphIndexes();
+          learnText(*use, raw, t->text, glyphs);
+          bool exact = true;
+          for (quint32 glyph : glyphs)
+            if (glyph != 0 && use->state[glyph] < 3) exact = false;
+          if (exact) continue;
+          hb_font_t*& hb = harfBuzz_[use->face];
+          if (!hb) hb = harfBuzzFont(raw);
+          learnClusters(*use, hb, t->text);
         }
       }
     return true;
@@ -430,6 +543,11 @@ class Writer {
       c() += "W n\n";
     }
     const FontSpec* spec = t.font >= 0 && static_cast<std::size_t>(t.font) < doc_.fonts.size() ? &doc_.fonts[t.font] : nullptr;
+    // Some scripts draw a vowel before the consonant it follows, or one glyph for a cluster
+    // of letters: read glyph by glyph such a run comes out scrambled.  The run's own text,
+    // in logical order, is then what it reads as.
+    const bool actualText = !readsAsDrawn(t, runs);
+    if (actualText) c() += "/Span<</ActualText " + pdfTextString(t.text) + ">>BDC\n";
     c() += "BT\n";
     setFill(t.color);
     double underlineFrom = 0, underlineTo = 0, underlineAt = 0, underlineWidth = 0;
@@ -502,12 +620,54 @@ class Writer {
       }
     }
     c() += "ET\n";
+    if (actualText) c() += "EMC\n";
     if (underline && underlineTo > underlineFrom) {
       const double w = std::max(underlineWidth, 0.1);
       rect(QRectF(underlineFrom, underlineAt - w / 2, underlineTo - underlineFrom, w));
       c() += "f\n";
     }
     if (clipped) restore();
+  }
+
+  // Does the text of the glyphs, taken from left to right as a reader finds them on the
+  // page, give the run's text?  Not when shaping drew a vowel sign left of the consonant
+  // it follows, or a subscript consonant.  Blanks and characters without a visible form
+  // are left out of the comparison: a no-break space may read as a space.  Right-to-left
+  // runs are left to the reader, which puts what it finds drawn from right to left back in
+  // logical order itself (and would turn a logical replacement around).
+  bool readsAsDrawn(const TextRun& t, const QList<QGlyphRun>& runs) {
+    std::vector<std::pair<double, const QString*>> placed;
+    for (const QGlyphRun& g : runs) {
+      if (g.isRightToLeft()) return true;
+      const QList<quint32> glyphs = g.glyphIndexes();
+      const QList<QPointF> at = g.positions();
+      if (glyphs.isEmpty() || at.size() != glyphs.size()) continue;
+      FontUse* use = useOf(g.rawFont());
+      if (!use) return true;
+      for (qsizetype i = 0; i < glyphs.size(); ++i) {
+        const auto it = use->text.find(glyphs[i]);
+        if (it != use->text.end() && !it->second.isEmpty()) placed.emplace_back(at[i].x(), &it->second);
+      }
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto visible = [](const QString& s, QString& out) {
+      for (const QChar c : s) {
+        switch (c.category()) {
+          case QChar::Other_Control:
+          case QChar::Other_Format:
+          case QChar::Other_PrivateUse:
+          case QChar::Other_NotAssigned:
+          case QChar::Other_Surrogate:
+            continue;
+          default:
+            if (!c.isSpace()) out += c;
+        }
+      }
+    };
+    QString read, meant;
+    for (const auto& p : placed) visible(*p.second, read);
+    visible(t.text, meant);
+    return read == meant;
   }
 
   static double roundedWidth(const PdfFace& face, std::uint32_t glyph) {
@@ -788,6 +948,7 @@ class Writer {
   std::vector<FontUse> uses_;
   QHash<const PdfFace*, int> useByFace_;
   std::unordered_map<const TextRun*, QList<QGlyphRun>> shaped_;
+  std::unordered_map<const PdfFace*, hb_font_t*> harfBuzz_;  // faces that needed learnClusters
   std::unordered_map<const char*, int> imageObjects_;  // by the encoded samples
   std::vector<int> imageNames_;
   std::set<int> alphas_;  // ordered: the same document gives the same bytes

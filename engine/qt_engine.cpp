@@ -4,6 +4,7 @@
 
 #include "engine/layout.h"
 #include "engine/output.h"
+#include "engine/picture_file.h"
 #include "engine/printer_match.h"
 
 #include <QGuiApplication>
@@ -261,6 +262,9 @@ Document QtEngine::layout(const std::function<void(const LayoutProblem&)>& probl
   req.source = [this](const Band& band) { return resolve(band); };
   req.problem = problem;
   req.shapes = &shapes_;
+  req.maxPages = pageLimit_;
+  req.coverage = &coverage_;
+  req.warn = [this](const std::string& texto) { messages_->Aviso(texto); };
   return layoutReport(req);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The report engine on Qt: our XML templates, laid out once into a display list, painted
 // to a PDF file, the preview window or a printer.
+#include "engine/coverage.h"
 #include "engine/document.h"
 #include "engine/layout.h"
 #include "engine/pdf_fonts.h"
@@ -84,6 +85,11 @@ class QtEngine final : public report::Engine {
   // Printer output goes to this PDF file through the printer driver (no printer needed).
   void setPrinterOutputFile(const QString& path) { printerFile_ = path; }
 
+  // The most pages one run may print (kDefaultPageLimit unless changed); a run that needs
+  // more stops with an EngineError before anything is written.
+  void setPageLimit(int pages) { pageLimit_ = pages; }
+  int pageLimit() const { return pageLimit_; }
+
   // The printer a printer run uses; empty for the system default.
   const QString& printer() const { return printer_; }
   // Printers selectPrinter() chooses from; the system's list unless replaced (tests).
@@ -138,6 +144,8 @@ class QtEngine final : public report::Engine {
   std::vector<const Page*> printedPages() const;
   void warnUnknownNames(const std::vector<const Page*>& pages);
   void warnPrinter();
+  GlyphCoverage coverage_;   // which characters the installed fonts have, found out once
+  int pageLimit_ = kDefaultPageLimit;
 };
 
 }  // namespace tz::engine

@@ -1,5 +1,7 @@
 #include "engine/rtf.h"
 
+#include "engine/page_marks.h"
+
 #include <string_view>
 
 namespace tz::engine {
@@ -143,8 +145,11 @@ class Reader {
         } else if (word == "uc") {
           st.ucSkip = param;
         } else if (word == "u") {
-          int code = param < 0 ? param + 65536 : param;
-          if (!st.skip && !st.colorTable) put(st, QString(QChar(static_cast<char16_t>(code))));
+          // A signed 16-bit code unit; anything beyond is no character at all.
+          const int code = param < 0 ? param + 65536 : param;
+          char16_t unit = code >= 0 && code <= 0xFFFF ? static_cast<char16_t>(code) : char16_t{0xFFFD};
+          if (isPageMark(unit)) unit = 0xFFFD;
+          if (!st.skip && !st.colorTable) put(st, QString(QChar(unit)));
           pendingSkip = st.ucSkip;
         } else if (word == "colortbl") {
           st.colorTable = true;

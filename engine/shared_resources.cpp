@@ -1,5 +1,7 @@
 #include "engine/shared_resources.h"
 
+#include "engine/picture_file.h"
+
 #include "report/engine.h"
 
 #include <QFileInfo>
@@ -102,12 +104,10 @@ QImage SharedResources::picture(const std::string& file, const std::string& bitm
       return pictures_.front().image;
     }
   }
-  QImageReader reader(QString::fromStdString(file));
-  reader.setAutoTransform(true);
-  QImage image = reader.read();
+  std::string why;
+  QImage image = readPictureFile(file, why);
   if (image.isNull())
-    throw report::EngineError("cannot read the picture " + file + " for bitmap \"" + bitmapName +
-                              "\": " + reader.errorString().toStdString());
+    throw report::EngineError("cannot read the picture " + file + " for bitmap \"" + bitmapName + "\": " + why);
   // An alpha channel that is opaque everywhere would still be written as a mask.
   if (image.hasAlphaChannel()) {
     bool opaque = true;

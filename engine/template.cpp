@@ -1,17 +1,18 @@
 #include "engine/template.h"
 
+#include "engine/picture_file.h"
 #include "report/engine.h"
+#include "util/archivo.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 
 #include <pugixml.hpp>
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstring>
-#include <fstream>
 #include <set>
 #include <sstream>
 
@@ -144,11 +145,15 @@ class Parser {
       else if (unit == "in") factor = 72.0;
       else if (unit == "pt") factor = 1.0;
     }
-    if (factor < 0) {
+    if (factor < 0 || !std::isfinite(num)) {
       fail(n, std::string("bad length \"") + v + "\" in attribute \"" + attr + "\" of <" +
                   n.name() + "> (write a number with mm, cm, in or pt)");
     }
-    return num * factor;
+    const double points = num * factor;
+    if (!(std::abs(points) <= kMaxLength))
+      fail(n, std::string("the length \"") + v + "\" in attribute \"" + attr + "\" of <" +
+                  n.name() + "> is out of range (at most 6 m, 6000 mm, either way)");
+    return points;
   }
 
   double number(pugi::xml_node n, const char* attr, double def, double lo, double hi) const {
@@ -157,7 +162,8 @@ class Parser {
     std::string v = a.value();
     double num = 0;
     auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), num);
-    if (ec != std::errc() || ptr != v.data() + v.size() || num < lo || num > hi) {
+    // Written so that NaN, which compares false with everything, fails too.
+    if (ec != std::errc() || ptr != v.data() + v.size() || !(num >= lo && num <= hi)) {
       std::ostringstream os;
       os << "bad number \"" << v << "\" in attribute \"" << attr << "\" of <" << n.name()
          << "> (expected " << lo << " to " << hi << ")";
@@ -216,7 +222,7 @@ class Parser {
 
   Style style(pugi::xml_node n, Style s) const {
     if (n.attribute("font-family")) s.family = QString::fromUtf8(n.attribute("font-family").value());
-    s.size = number(n, "font-size", s.size, 1, 400);
+    s.size = number(n, "font-size", s.size, kMinFontSize, kMaxFontSize);
     s.color = color(n, "color", s.color);
     return s;
   }
@@ -349,7 +355,7 @@ class Parser {
   }
 
   FlowItem readBand(pugi::xml_node n, Style s) {
-    checkAttributes(n, {"dataview", "if", "unless", "font-family", "font-size", "color"});
+    checkAttributes(n, {"dataview", "if", "unless", "font-family", "font-size", "color", "first-row"});
     FlowItem f;
     f.line = lineOf(n);
     f.condition = condition(n);
@@ -357,6 +363,9 @@ class Parser {
     Band& b = *f.band;
     b.dataView = n.attribute("dataview").value();
     if (b.dataView.empty()) fail(n, "<band> needs a dataview attribute");
+    const double primera = number(n, "first-row", 1, 1, 1000000);
+    if (primera != std::floor(primera)) fail(n, "first-row must be a whole number");
+    b.firstRow = static_cast<int>(primera) - 1;
     s = style(n, s);
     bool row = false;
     for (pugi::xml_node c : n.children()) {
@@ -481,7 +490,7 @@ class Parser {
     if (e.kind == Element::Kind::Text || e.kind == Element::Kind::RichText) {
       if (n.attribute("font-family"))
         s.family = QString::fromUtf8(n.attribute("font-family").value());
-      s.size = number(n, "font-size", s.size, 1, 400);
+      s.size = number(n, "font-size", s.size, kMinFontSize, kMaxFontSize);
       e.font.family = s.family;
       e.font.size = s.size;
       e.font.bold = boolean(n, "bold", false);
@@ -498,7 +507,7 @@ class Parser {
                        {"yes", Wrap::Words}, {"no", Wrap::None}, {"1", Wrap::Words}, {"0", Wrap::None}});
       e.padding = length(n, "padding", 0);
       e.lineSpacing = number(n, "line-spacing", 1.0, 0.5, 4);
-      e.minFontSize = number(n, "min-font-size", 4, 1, 400);
+      e.minFontSize = number(n, "min-font-size", 4, kMinFontSize, kMaxFontSize);
       e.fontScale = number(n, "font-scale", 1.0, 0.1, 10);
       e.text = textContent(n);
       if (const pugi::xml_attribute f = n.attribute("format")) {
@@ -542,12 +551,9 @@ class Parser {
       if (!e.source.isEmpty()) {
         QString file = e.source;
         if (QFileInfo(file).isRelative()) file = baseDir_ + "/" + file;
-        QImageReader reader(file);
-        reader.setAutoTransform(true);
-        e.picture = reader.read();
-        if (e.picture.isNull())
-          fail(n, "cannot read the picture \"" + file.toStdString() + "\": " +
-                      reader.errorString().toStdString());
+        std::string why;
+        e.picture = readPictureFile(file.toStdString(), why);
+        if (e.picture.isNull()) fail(n, "cannot read the picture \"" + file.toStdString() + "\": " + why);
       }
     }
     return e;
@@ -600,12 +606,10 @@ Template parseTemplate(const std::string& text, const std::string& path) {
 }
 
 Template loadTemplate(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw TemplateError(path, 0, "cannot open the template file");
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  if (in.bad()) throw TemplateError(path, 0, "cannot read the template file");
-  return parseTemplate(buf.str(), path);
+  std::string text, why;
+  if (!LeeArchivoRegular(path, kMaxTemplateBytes, text, why))
+    throw TemplateError(path, 0, "cannot read the template file: " + why);
+  return parseTemplate(text, path);
 }
 
 }  // namespace tz::engine

@@ -8,6 +8,7 @@
 #include <QPageSize>
 #include <QString>
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,15 @@
 #include "util/formato.h"
 
 namespace tz::engine {
+
+// The ranges every number of a template must fall in (docs/templates.md states them): a
+// number out of range, infinite or not a number is an error at its line, not a run that
+// lays out millions of pages.
+inline constexpr double kMaxLength = 6000 * 72.0 / 25.4;  // 6 m, in points, either sign
+inline constexpr double kMinFontSize = 1;                  // points
+inline constexpr double kMaxFontSize = 400;
+// Larger template files are refused unread: a template is a few kilobytes of XML.
+inline constexpr std::size_t kMaxTemplateBytes = 16u * 1024u * 1024u;
 
 struct FontSpec {
   QString family;
@@ -100,6 +110,7 @@ struct Section {
 
 struct Band {
   std::string dataView;
+  int firstRow = 0;       // rows before this one (0-based) are not printed: first-row="7" is 6
   Section header;         // column header, repeated on every page the band continues on
   bool hasHeader = false;
   Section row;

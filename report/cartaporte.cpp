@@ -530,6 +530,8 @@ bool ImprimeCartaPorte(report::Engine& engine, const cartaporte30::TXMLCartaPort
   }
 
   const TTextosCartaPorte textos = TextosCartaPorte(cartaPorte, catalogo, generacion);
+  // The complement's version for the page's title: the 3.3 grid leaves it out of its cells.
+  engine.setParam("VersionCartaPorte", cartaPorte.Version());
   engine.setParam("Header", textos.Header);
   engine.setParam("Ubicaciones", textos.Ubicaciones);
   engine.setParam("Mercancias", textos.Mercancias);

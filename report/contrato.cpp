@@ -37,7 +37,7 @@ constexpr sv kNomina[] = {
 constexpr sv kCartaPorte[] = {"Header", "Ubicaciones", "Mercancias", "Mercancia",
                               "CveTransporteTitle", "CveTransporte", "FiguraTransporte",
                               "TransporteMaritimo", "TransporteAereo", "TransporteFerroviario",
-                              "MediosDeTransporte", "CartaPorteCompleta"};
+                              "MediosDeTransporte", "CartaPorteCompleta", "VersionCartaPorte"};
 
 constexpr sv kPercepciones[] = {"TipoPercepcion", "Clave", "Concepto", "ImporteGravado", "ImporteExento"};
 constexpr sv kDeducciones[] = {"TipoDeduccion", "Clave", "Concepto", "Importe"};

@@ -106,6 +106,17 @@ void CorridaDeReporte::SinPagina(std::string_view pagina, std::string_view que) 
                   " not printed");
 }
 
+void CorridaDeReporte::PaginaCartaPorte(std::string_view pagina) {
+  extras_.insert(extras_.begin(), std::string(pagina));
+  PonPaginas();
+}
+
+void CorridaDeReporte::PonPaginas() {
+  std::vector<std::string> paginas{principal_};
+  paginas.insert(paginas.end(), extras_.begin(), extras_.end());
+  engine_.setPageList(paginas);
+}
+
 void CorridaDeReporte::SinTimbre() {
   mensajes_.Aviso("the document has no stamp (tfd:TimbreFiscalDigital); printed without UUID, QR code "
                   "or stamp original string");
@@ -113,7 +124,8 @@ void CorridaDeReporte::SinTimbre() {
 
 void CorridaDeReporte::PaginaAddenda(const std::string& volcado) {
   if (report::requireComponent(engine_, report::ComponentKind::Page, kPaginaAddenda)) {
-    engine_.setPageList({principal_, kPaginaAddenda});
+    extras_.push_back(kPaginaAddenda);
+    PonPaginas();
   } else {
     SinPagina(kPaginaAddenda, "the addenda is");
   }
@@ -122,7 +134,8 @@ void CorridaDeReporte::PaginaAddenda(const std::string& volcado) {
 
 void CorridaDeReporte::PaginaAcuse(const std::string& acuse, const TextosDeEstatus& estatus) {
   if (report::requireComponent(engine_, report::ComponentKind::Page, kPaginaAcuse)) {
-    engine_.setPageList({principal_, kPaginaAcuse});
+    extras_.push_back(kPaginaAcuse);
+    PonPaginas();
   } else {
     SinPagina(kPaginaAcuse, "the cancellation acknowledgment is");
   }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "binding/xml_node.h"
 #include "report/engine.h"
@@ -74,6 +75,10 @@ class CorridaDeReporte {
   // The warning for a page the document needs and the template lacks; `que` names what is
   // therefore not printed ("the addenda is").
   void SinPagina(std::string_view pagina, std::string_view que);
+
+  // The Carta Porte page, printed right after the main page and before the addenda or
+  // acknowledgment page, which a Carta Porte document still needs (the page list holds all).
+  void PaginaCartaPorte(std::string_view pagina);
   // The warning for a document printed without stamp.
   void SinTimbre();
 
@@ -87,6 +92,9 @@ class CorridaDeReporte {
   MensajesAlUsuario& mensajes_;
   std::string plantilla_;
   std::string principal_;
+  // The pages after the main one, in printing order.
+  std::vector<std::string> extras_;
+  void PonPaginas();
   bool abierta_ = false;
 };
 

@@ -165,9 +165,11 @@ void TPDFUnitCFDI::PaginaExtra(reporte::CorridaDeReporte& corrida, const Complem
   }
   if (!acuse.empty()) corrida.PaginaAcuse(acuse, {g_.Estatus201, g_.Estatus202});
   if (comp.CartaPorte) {
-    if (!ImprimeCartaPorte(engine_, comp.CartaPorte, Atributo(comp.Timbre, "FechaTimbrado"),
-                           static_cast<bool>(comp.Timbre), catalogo_, codigoDeBarras_, g_.CartaPorte,
-                           corrida.Principal())) {
+    if (ImprimeCartaPorte(engine_, comp.CartaPorte, Atributo(comp.Timbre, "FechaTimbrado"),
+                          static_cast<bool>(comp.Timbre), catalogo_, codigoDeBarras_, g_.CartaPorte,
+                          corrida.Principal())) {
+      corrida.PaginaCartaPorte(kPaginaCartaPorte);
+    } else {
       corrida.SinPagina(kPaginaCartaPorte, "the Carta Porte is");
     }
   }

@@ -18,24 +18,7 @@ case "$kind" in
   *) echo "usage: $0 release|asan" >&2; exit 2 ;;
 esac
 
-missing=()
-for list in "${lists[@]}"; do
-  while read -r pkg; do
-    case "$pkg" in ''|'#'*) continue ;; esac
-    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
-      missing+=("$pkg")
-    fi
-  done < "$root/scripts/$list"
-done
-
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "tezmora: installing Debian packages: ${missing[*]}" >&2
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -qq >&2
-  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
-fi
+"$root/scripts/install-packages.sh" "${lists[@]}"
 
 jobs=$(nproc 2>/dev/null || echo 2)
 

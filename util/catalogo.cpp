@@ -1,10 +1,8 @@
 #include "util/catalogo.h"
 
-#include <array>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
+#include "util/archivo.h"
 #include "util/utf.h"
 
 namespace tz {
@@ -44,7 +42,16 @@ Catalogo Catalogo::enCarpeta(const std::filesystem::path& carpetaPrograma) {
   return Catalogo(carpetaPrograma / kNombreArchivo);
 }
 
+Catalogo Catalogo::deTexto(std::string_view bytes) {
+  Catalogo c{std::filesystem::path()};
+  c.enMemoria_ = true;
+  c.cargado_ = true;
+  c.cargar(bytes);
+  return c;
+}
+
 void Catalogo::refrescar() const {
+  if (enMemoria_) return;
   std::error_code ec;
   const auto size = std::filesystem::file_size(archivo_, ec);
   const auto time = ec ? std::filesystem::file_time_type{} : std::filesystem::last_write_time(archivo_, ec);
@@ -62,32 +69,26 @@ void Catalogo::refrescar() const {
   cargado_ = true;
   tamano_ = size;
   modificado_ = time;
-  std::ifstream in(archivo_, std::ios::binary);
-  std::string bytes;
-  if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (!in || in.bad()) {
-    problema_ = archivo_.string() + ": no se pudo leer el archivo";
+  std::string bytes, motivo;
+  if (!LeeArchivoRegular(archivo_.string(), kTamanoMaximo, bytes, motivo)) {
+    problema_ = archivo_.string() + ": no se pudo leer el archivo (" + motivo + ")";
     return;
   }
   cargar(bytes);
 }
 
 void Catalogo::cargar(std::string_view bytes) const {
-  std::string text;
-  if (bytes.starts_with("\xEF\xBB\xBF")) {
-    text = bytes.substr(3);
-  } else if (bytes.starts_with("\xFF\xFE")) {
-    text = utf16BytesToUtf8(bytes.substr(2), false);
-  } else if (bytes.starts_with("\xFE\xFF")) {
-    text = utf16BytesToUtf8(bytes.substr(2), true);
-  } else if (isValidUtf8(bytes)) {
-    text = bytes;
-  } else {
+  const DecodedText leido = decodeText(bytes);
+  const std::string& text = leido.text;
+  if (leido.encoding == TextEncoding::Windows1252) {
     // Files written for the Windows program are usually in the ANSI code page.
-    text = cp1252ToUtf8(bytes);
     problema_ = archivo_.string() + ": no es texto UTF-8; se leyo como Windows-1252";
+  } else if (leido.encoding == TextEncoding::Utf8WithErrors) {
+    problema_ = archivo_.string() + ": " + std::to_string(leido.invalidBytes) +
+                " bytes no son UTF-8 valido; se leyeron como U+FFFD";
+  } else if (leido.encoding == TextEncoding::Utf16LENoBom || leido.encoding == TextEncoding::Utf16BENoBom) {
+    problema_ = archivo_.string() + ": es UTF-16 sin marca de orden de bytes; se leyo como tal";
   }
-  if (!isValidUtf8(text)) text = toUtf8(toUtf16(text));
 
   Seccion* actual = nullptr;
   std::string_view rest = text;

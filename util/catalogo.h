@@ -26,6 +26,12 @@ class Catalogo {
   // The catalogue of a program folder: carpeta / "Catalogo.ini".
   static Catalogo enCarpeta(const std::filesystem::path& carpetaPrograma);
 
+  // A catalogue read from the bytes of such a file instead (no file behind it).
+  static Catalogo deTexto(std::string_view bytes);
+
+  // Larger files are not read (no descriptions, and problema() says why).
+  static constexpr std::size_t kTamanoMaximo = 16u * 1024u * 1024u;
+
   const std::filesystem::path& archivo() const { return archivo_; }
 
   // The description of `clave` in section `seccion`, or an empty text when the file,
@@ -52,6 +58,7 @@ class Catalogo {
   mutable std::filesystem::file_time_type modificado_{};
   mutable std::unordered_map<std::string, Seccion> secciones_;
   mutable std::string problema_;
+  bool enMemoria_ = false;
 };
 
 // `valor` followed by " (" + description + ")" when the catalogue has a description for

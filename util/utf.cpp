@@ -1,5 +1,7 @@
 #include "util/utf.h"
 
+#include <algorithm>
+
 namespace tz {
 namespace {
 
@@ -136,6 +138,98 @@ std::string utf16BytesToUtf8(std::string_view bytes, bool bigEndian) {
     units += static_cast<char16_t>(bigEndian ? (a << 8) | b : (b << 8) | a);
   }
   return toUtf8(units);
+}
+
+namespace {
+
+// Every invalid byte becomes one U+FFFD; `invalid` counts them and `multibyte` the
+// well-formed characters of two bytes or more.
+std::string lenientUtf8(std::string_view s, std::size_t& invalid, std::size_t& multibyte) {
+  std::string out;
+  out.reserve(s.size() + 16);
+  for (std::size_t i = 0; i < s.size();) {
+    bool ok = true;
+    const std::size_t at = i;
+    const char32_t cp = decodeOne(s, i, ok);
+    if (!ok) ++invalid;
+    else if (i - at > 1) ++multibyte;
+    appendUtf8(out, cp);
+  }
+  return out;
+}
+
+// UTF-16 without a byte-order mark, told by the zero high bytes of its ASCII characters
+// (an XML file starts with "<"): no UTF-8 or Windows-1252 text has zero bytes.  0 when
+// not UTF-16, 1 for little-endian, 2 for big-endian.
+int utf16WithoutMark(std::string_view bytes) {
+  const std::size_t n = std::min<std::size_t>(bytes.size(), 1024) & ~std::size_t{1};
+  if (n < 2) return 0;
+  std::size_t zeroEven = 0, zeroOdd = 0;
+  for (std::size_t i = 0; i < n; i += 2) {
+    zeroEven += bytes[i] == 0;
+    zeroOdd += bytes[i + 1] == 0;
+  }
+  const std::size_t pairs = n / 2;
+  if (zeroOdd * 2 >= pairs && zeroEven * 4 < zeroOdd) return 1;
+  if (zeroEven * 2 >= pairs && zeroOdd * 4 < zeroEven) return 2;
+  return 0;
+}
+
+}  // namespace
+
+DecodedText decodeText(std::string_view bytes) {
+  DecodedText d;
+  std::size_t multibyte = 0;
+  if (bytes.starts_with("\xEF\xBB\xBF")) {
+    const std::string_view body = bytes.substr(3);
+    d.text = lenientUtf8(body, d.invalidBytes, multibyte);
+    d.encoding = d.invalidBytes ? TextEncoding::Utf8WithErrors : TextEncoding::Utf8;
+    return d;
+  }
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+    const bool big = bytes[0] == '\xFE';
+    d.text = utf16BytesToUtf8(bytes.substr(2), big);
+    d.encoding = big ? TextEncoding::Utf16BE : TextEncoding::Utf16LE;
+    return d;
+  }
+  if (isValidUtf8(bytes) && bytes.find('\0') == std::string_view::npos) {
+    d.text.assign(bytes);
+    return d;
+  }
+  if (const int utf16 = utf16WithoutMark(bytes)) {
+    d.text = utf16BytesToUtf8(bytes, utf16 == 2);
+    d.encoding = utf16 == 2 ? TextEncoding::Utf16BENoBom : TextEncoding::Utf16LENoBom;
+    return d;
+  }
+  std::string lenient = lenientUtf8(bytes, d.invalidBytes, multibyte);
+  if (d.invalidBytes == 0) {  // valid, with zero bytes that are not UTF-16
+    d.text = std::move(lenient);
+    return d;
+  }
+  if (multibyte > 0 && d.invalidBytes <= multibyte) {
+    d.text = std::move(lenient);
+    d.encoding = TextEncoding::Utf8WithErrors;
+    return d;
+  }
+  d.invalidBytes = 0;
+  d.text = cp1252ToUtf8(bytes);
+  d.encoding = TextEncoding::Windows1252;
+  return d;
+}
+
+std::string decodingNote(const DecodedText& d) {
+  switch (d.encoding) {
+    case TextEncoding::Utf8WithErrors:
+      return d.invalidBytes == 1 ? "1 byte is not valid UTF-8: read as the replacement character U+FFFD"
+                                 : std::to_string(d.invalidBytes) +
+                                       " bytes are not valid UTF-8: read as the replacement character U+FFFD";
+    case TextEncoding::Utf16LENoBom:
+      return "read as UTF-16 LE, which it is although it has no byte-order mark";
+    case TextEncoding::Utf16BENoBom:
+      return "read as UTF-16 BE, which it is although it has no byte-order mark";
+    default:
+      return {};
+  }
 }
 
 }  // namespace tz

@@ -29,4 +29,32 @@ bool toCp1252(char32_t cp, char& byte);
 // unpaired surrogate becomes U+FFFD.
 std::string utf16BytesToUtf8(std::string_view bytes, bool bigEndian);
 
+// How decodeText read the bytes of a text file.
+enum class TextEncoding {
+  Utf8,            // well-formed UTF-8, with or without a byte-order mark
+  Utf8WithErrors,  // UTF-8 but for some invalid bytes, each read as U+FFFD
+  Utf16LE,         // by its byte-order mark
+  Utf16BE,
+  Utf16LENoBom,    // UTF-16 by the zero bytes of its ASCII characters, without a mark
+  Utf16BENoBom,
+  Windows1252,     // not UTF-8 at all
+};
+
+struct DecodedText {
+  std::string text;  // UTF-8, without the byte-order mark
+  TextEncoding encoding = TextEncoding::Utf8;
+  std::size_t invalidBytes = 0;  // Utf8WithErrors: how many bytes became U+FFFD
+};
+
+// Reads the bytes of a text file: by its byte-order mark when it has one; else as UTF-8
+// when it is, or when it is UTF-8 but for a few invalid bytes (no more of them than of
+// well-formed multi-byte characters: an accented text with one damaged byte); as UTF-16
+// when its ASCII characters show the zero bytes of UTF-16; else as Windows-1252.
+DecodedText decodeText(std::string_view bytes);
+
+// What a reader should tell the user about how the text was read ("read as UTF-16 LE
+// without a byte-order mark", "2 bytes are not valid UTF-8: read as U+FFFD"); empty when
+// nothing is worth a word (UTF-8, a marked UTF-16, Windows-1252).
+std::string decodingNote(const DecodedText& decoded);
+
 }  // namespace tz

@@ -109,7 +109,7 @@ TEST_F(Contexto, MissingCatalogueAndUnreadableConditionsAreWarnedAbout) {
   fs::create_directory(carpeta / kCondicionesDeVenta);  // there, but no file to read
   EXPECT_TRUE(convertidor.Convierte(p).ok());
   EXPECT_EQ(avisos, std::vector<std::string>{(carpeta / kCondicionesDeVenta).string() +
-                                             ": not a file; printed without sales conditions"});
+                                             ": not a regular file (a folder); printed without sales conditions"});
   ASSERT_EQ(vistos.size(), 2u);
   EXPECT_EQ(vistos[1].condiciones, "");
 }
@@ -154,6 +154,24 @@ TEST_F(Contexto, WhatTheModuleThrowsBecomesAMessageNamingTheDocument) {
   ConvertidorCFD convertidor(*contexto);
   EXPECT_EQ(convertidor.Convierte({kDatos + "cfd20.xml", "", "", "", TDestino::rdFile, ""}).error,
             kDatos + "cfd20.xml: the printer caught fire");
+}
+
+// What Qt or a library says on the way to a failure is part of its one line, not a line of
+// its own; on success it is not shown at all.
+TEST_F(Contexto, QtMessagesAreFoldedIntoTheErrorLine) {
+  modulos->alLlamar = [] {
+    qWarning("QFont: la fuente no sirve");
+    qWarning("QFont: la fuente no sirve");
+    throw std::runtime_error("the printer caught fire");
+  };
+  ConvertidorCFD convertidor(*contexto);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(convertidor.Convierte({kDatos + "cfd20.xml", "", "", "", TDestino::rdFile, ""}).error,
+            kDatos + "cfd20.xml: the printer caught fire (Qt: QFont: la fuente no sirve)");
+  modulos->alLlamar = [] { qWarning("QFont: otra vez"); };
+  EXPECT_TRUE(convertidor.Convierte({kDatos + "cfd20.xml", "", "", "", TDestino::rdFile, ""}).ok());
+  // (The fixture folder has no Catalogo.ini: that warning is the only line.)
+  EXPECT_EQ(::testing::internal::GetCapturedStderr().find("QFont"), std::string::npos);
 }
 
 TEST(ModulosDelPrograma, TheOldestGenerationsPrintThroughTheirModule) {

@@ -1,5 +1,6 @@
 // The built program on the command line: exit statuses and the one line it prints for
 // each kind of failure.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -105,7 +107,7 @@ TEST_F(Programa, EachFailureIsOneLineNamingTheFileAndTheReason) {
        "tezmora: " + kDatos + "cfd20.xml: attribute \"anoAprobacion\" of \"Comprobante\" is missing\n"},
       // The 2.0-3.2 module leaves the template to the engine, which names it.
       {{"xml=" + kDatos + "cfd22.xml", "reporte=/no/such/plantilla.xml", "destino=file", "pdf=x.pdf"},
-       "tezmora: " + kDatos + "cfd22.xml: /no/such/plantilla.xml: cannot open the template file\n"},
+       "tezmora: " + kDatos + "cfd22.xml: /no/such/plantilla.xml: cannot read the template file: file not found\n"},
       {{"xml=" + kDatos + "cfd22.xml", "reporte=" + plantilla, "destino=file", "pdf=x.pdf"},
        "tezmora: " + kDatos + "cfd22.xml: " + plantilla + ":1: this is not a Tezmora report template"},
   };
@@ -331,6 +333,80 @@ TEST_F(Programa, CheckTemplate) {
   s = Corre({"--check-template"});
   EXPECT_EQ(s.codigo, 1);
   EXPECT_NE(s.err.find("tezmora --check-template FILE [xml=DOCUMENT]"), std::string::npos) << s.err;
+}
+
+// pdf= naming the document itself once replaced the invoice with its PDF, exit status 0.
+TEST_F(Programa, TheOutputNeverOverwritesAnInput) {
+  const std::string original = Lee(kDatos + "cfdi40.xml");
+  fs::copy_file(kDatos + "cfdi40.xml", dir / "f.xml");
+  fs::copy_file(TEZMORA_BIN_DIR "/factura.xml", dir / "plantilla.xml");
+  std::ofstream(dir / "logo.png") << "no es una imagen";
+  fs::create_symlink(dir / "f.xml", dir / "enlace.xml");
+  fs::create_hard_link(dir / "f.xml", dir / "duro.xml");
+  const struct {
+    std::vector<std::string> args;
+    std::string pdf, what, input;
+  } cases[] = {
+      {{"xml=f.xml"}, "f.xml", "the document", "f.xml"},
+      {{"xml=f.xml"}, "./f.xml", "the document", "f.xml"},
+      {{"xml=" + (dir / "f.xml").string()}, "enlace.xml", "the document", (dir / "f.xml").string()},
+      {{"xml=enlace.xml"}, "duro.xml", "the document", "enlace.xml"},
+      {{"xml=f.xml", "reporte=plantilla.xml"}, "./plantilla.xml", "the template", "plantilla.xml"},
+      {{"xml=f.xml", "logo=logo.png"}, "logo.png", "the logo", "logo.png"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.push_back("pdf=" + c.pdf);
+    args.push_back("destino=file");
+    const Salida s = Corre(args);
+    EXPECT_EQ(s.codigo, 1) << c.pdf;
+    EXPECT_EQ(s.err, "tezmora: " + c.pdf + ": the PDF would overwrite " + c.what + " " + c.input +
+                         "; give another pdf= file\n");
+  }
+  EXPECT_EQ(Lee(dir / "f.xml"), original);
+  EXPECT_EQ(Lee(dir / "plantilla.xml"), Lee(TEZMORA_BIN_DIR "/factura.xml"));
+  EXPECT_EQ(Lee(dir / "logo.png"), "no es una imagen");
+}
+
+TEST_F(Programa, PageLimitFromTheCommandLine) {
+  const std::string xml = "xml=" + kDatos + "cfdi40.xml";
+  Salida s = Corre({xml, "destino=file", "pdf=a.pdf", "paginas=cero"});
+  EXPECT_EQ(s.codigo, 1);
+  EXPECT_EQ(s.err, "tezmora: paginas=cero: the page limit must be a whole number from 1 up\n");
+  s = Corre({xml, "destino=file", "pdf=a.pdf", "paginas=1"});
+  EXPECT_EQ(s.codigo, 0) << s.err;
+  // The addenda page comes after the main page: two pages do not fit a limit of one.
+  s = Corre({"xml=" + std::string(TEZMORA_TEST_DATA) + "/report/addenda.xml", "destino=file", "pdf=b.pdf", "PAGINAS=1"});
+  EXPECT_EQ(s.codigo, 1);
+  EXPECT_NE(s.err.find(": the report runs past 1 page, the most one run may print\n"), std::string::npos) << s.err;
+  EXPECT_FALSE(fs::exists(dir / "b.pdf"));
+}
+
+// One byte that is not UTF-8 once made every accent of the document mojibake.
+TEST_F(Programa, ADamagedByteIsReadAsTheReplacementCharacterWithAWarning) {
+  std::string xml = Lee(kDatos + "cfdi40.xml");
+  const std::size_t at = xml.find("Descripcion=\"") + 13;
+  ASSERT_NE(at, std::string::npos + 13);
+  xml.insert(at, "Pi\xC3\xB1" "a \xFF ");
+  std::ofstream(dir / "d.xml", std::ios::binary) << xml;
+  const Salida s = Corre({"xml=d.xml", "destino=file", "pdf=d.pdf"});
+  EXPECT_EQ(s.codigo, 0) << s.err;
+  EXPECT_EQ(s.err, "tezmora: warning: the document has no stamp (tfd:TimbreFiscalDigital); printed without "
+                   "UUID, QR code or stamp original string\n"
+                   "tezmora: warning: d.xml: 1 byte is not valid UTF-8: read as the replacement character U+FFFD\n");
+  EXPECT_TRUE(fs::exists(dir / "d.pdf"));
+}
+
+// A FIFO given as the logo once blocked forever.
+TEST_F(Programa, ALogoThatIsNoRegularFileFailsAtOnce) {
+  ASSERT_EQ(::mkfifo((dir / "logo.bmp").c_str(), 0600), 0);
+  const Salida s = Corre({"xml=" + kDatos + "cfdi40.xml", "destino=file", "pdf=l.pdf", "logo=logo.bmp"});
+  EXPECT_EQ(s.codigo, 1);
+  // The fixture's missing stamp is a warning; the failure itself is the last line, and the only other one.
+  const std::string ultima = s.err.substr(s.err.rfind('\n', s.err.size() - 2) + 1);
+  EXPECT_EQ(ultima.rfind("tezmora: ", 0), 0u) << s.err;
+  EXPECT_NE(ultima.find("logo.bmp for bitmap \"Bitmap1\": not a regular file (a FIFO)"), std::string::npos) << s.err;
+  EXPECT_EQ(std::count(s.err.begin(), s.err.end(), '\n'), 2);
 }
 
 }  // namespace

@@ -111,6 +111,46 @@ TEST(Untrusted, DeepNestingWorksWithoutRecursion) {
   EXPECT_NE(why.find("line 1, column"), std::string::npos) << why;
 }
 
+// "&#x0;" once cut the attribute short without a word.
+TEST(Untrusted, CharacterReferencesToNulAreNotWellFormed) {
+  const struct {
+    const char* text;
+    const char* where;
+  } cases[] = {
+      {"<r a=\"uno&#x0;dos\"/>", "line 1, column 10"},
+      {"<r>\n  x&#0000;</r>", "line 2, column 4"},
+      {"<r>&#x00000;</r>", "line 1, column 4"},
+  };
+  for (const auto& c : cases) {
+    TXMLDocument doc;
+    std::string why;
+    EXPECT_FALSE(doc.LoadXML(c.text, &why)) << c.text;
+    EXPECT_EQ(why, std::string("not well-formed XML at ") + c.where +
+                       ": a character reference to NUL (&#0;), which XML does not allow");
+  }
+  // Other references, and text that only looks like one, are read as before.
+  TXMLDocument doc;
+  ASSERT_TRUE(doc.LoadXML(R"(<r a="&#x41;&amp;#0;" b="&#x;&#0"/>)"));
+  EXPECT_EQ(tz::xml::TXMLNode(doc.dom().document_element(), &doc).Attribute("a"), "A&#0;");
+}
+
+// Two million empty concepts (58 MB) once took 2.6 GB; the element count is checked first.
+TEST(Untrusted, DocumentsOfTooManyElementsAreRefusedBeforeParsing) {
+  EXPECT_EQ(tz::xml::PrescanXML("<a><!-- c --><?p?><b/>&#0;</a>").startTags, 2u);
+  EXPECT_EQ(tz::xml::PrescanXML("<a>&#x0;</a>").nulReference, 3);
+  EXPECT_EQ(tz::xml::PrescanXML("<a>&#x1;</a>").nulReference, -1);
+
+  std::string text = "<r>";
+  for (std::size_t i = 0; i < tz::xml::kMaxDocumentElements; ++i) text += "<c/>";
+  text += "</r>";
+  TXMLDocument doc;
+  std::string why;
+  EXPECT_FALSE(doc.LoadXML(text, &why));
+  EXPECT_EQ(why, "the document has more than 1000000 elements, more than accepted");
+  text.erase(3, 4);  // one element less: within the limit
+  EXPECT_TRUE(doc.LoadXML(text, &why)) << why;
+}
+
 TEST(Untrusted, OversizedTextIsRefusedBeforeParsing) {
   std::string text = "<r>";
   text.resize(tz::xml::kMaxDocumentBytes + 1, ' ');

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "binding/xml_node.h"
@@ -54,7 +56,25 @@ TEST_F(LeeArchivoTexto, MissingFileOrFolderGivesEmptyTextAndReason) {
   EXPECT_EQ(tz::LeeArchivoTexto(missing, &error), "");
   EXPECT_EQ(error, missing + ": file not found");
   EXPECT_EQ(tz::LeeArchivoTexto(dir_.string(), &error), "");
-  EXPECT_EQ(error, dir_.string() + ": not a file");
+  EXPECT_EQ(error, dir_.string() + ": not a regular file (a folder)");
+}
+
+// A FIFO given as xml= or as a side file is never opened for reading (it would block).
+TEST_F(LeeArchivoTexto, ReadsRegularFilesOnly) {
+  const std::string fifo = (dir_ / "tubo.xml").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string error;
+  EXPECT_EQ(tz::LeeArchivoTexto(fifo, &error), "");
+  EXPECT_EQ(error, fifo + ": not a regular file (a FIFO)");
+}
+
+TEST_F(LeeArchivoTexto, SaysHowADamagedOrUnmarkedFileWasRead) {
+  const std::string path = Write("a.xml", "port\xC3\xA1til\xFF");
+  std::string error, aviso;
+  EXPECT_EQ(tz::LeeArchivoTexto(path, &error, &aviso), "port\xC3\xA1til\xEF\xBF\xBD\r\n");
+  EXPECT_EQ(aviso, path + ": 1 byte is not valid UTF-8: read as the replacement character U+FFFD");
+  EXPECT_EQ(tz::LeeArchivoTexto(Write("b.xml", "sano"), &error, &aviso), "sano\r\n");
+  EXPECT_EQ(aviso, "");
 }
 
 TEST_F(LeeArchivoTexto, RefusesFilesOverTheSizeBound) {

@@ -77,6 +77,16 @@ inline std::vector<std::string> FormasImpresas(const std::string& valor) {
   if (v.size() >= 19 && v[4] == '-' && v[7] == '-' && (v[10] == 'T' || v[10] == 't')) {
     formas.push_back(v.substr(0, 10) + v.substr(11));
   }
+  // A whole number prints as a number ("0042" as 42).
+  if (!v.empty() && std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    const std::size_t i = v.find_first_not_of('0');
+    formas.push_back(i == std::string::npos ? "0" : v.substr(i));
+  }
+  // A description's "--", "\n" and "\t" print as line breaks and tabs.
+  std::string sinEscapes = v;
+  for (const char* e : {"--", "\\n", "\\t"})
+    for (std::size_t p; (p = sinEscapes.find(e)) != std::string::npos;) sinEscapes.erase(p, std::string_view(e).size());
+  if (sinEscapes != v) formas.push_back(sinEscapes);
   // An amount prints as money, with or without its sign, or with its thousands separated.
   if (parseNumber(valor).has_value()) {
     const std::string dinero = SinBlancos(FormatoMonedaTexto(valor));

@@ -486,6 +486,28 @@ TEST_F(LayoutTest, BandWithoutRowsPrintsNeitherHeaderNorRowsOnlyItsEmptySection)
   }
 }
 
+TEST_F(LayoutTest, FirstRowSkipsTheRowsPrintedElsewhereAndAllOfTheBandWhenNoneAreLeft) {
+  struct Case {
+    int rows;
+    const char* text;
+  } cases[] = {
+      {2, "ANTES\nDESPUES"},  // no header, no <empty> section: those rows printed elsewhere
+      {3, "ANTES\nDESPUES"},
+      {5, "ANTES\nCabecera\nArticulo 4\nArticulo 5\nDESPUES"},
+  };
+  for (const Case& c : cases) {
+    TableSource src = conceptSource(c.rows);
+    engine.registerRowSource("conn", &src);
+    const Document doc = layout(R"(<report name="R" units="pt"><dataview name="D" connection="conn"/>
+      <page name="P" margin="0"><block height="20"><text w="100">ANTES</text></block>
+        <band dataview="D" first-row="4"><header height="20"><text w="100">Cabecera</text></header>
+        <row height="20"><text w="100">{Descripcion}</text></row>
+        <empty><text w="100">Sin conceptos</text></empty></band>
+        <block><text w="100">DESPUES</text></block></page></report>)");
+    EXPECT_EQ(doc.pageText(0).toStdString(), c.text) << c.rows;
+  }
+}
+
 TEST_F(LayoutTest, KeepWithNextMovesBlocksToTheSheetOfWhatFollows) {
   // A 200 pt body; "A" leaves 50 pt on the first sheet.
   const auto block = [](const char* text, int h, const char* attrs = "") {

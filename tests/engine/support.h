@@ -3,6 +3,7 @@
 // sources, temporary folders and PDF text extraction.
 #include "engine/qt_engine.h"
 #include "report/engine.h"
+#include "report/mensajes.h"
 
 #include <QTemporaryDir>
 
@@ -65,5 +66,13 @@ double mismatch(const Gray& a, const Gray& b);
 // How many pixels are darker than mid-gray.
 std::size_t inked(const Gray& g);
 int count(const std::string& haystack, const std::string& needle);
+
+// Collects what the engine tells the user instead of printing it.
+class Recorded final : public MensajesAlUsuario {
+ public:
+  void Error(const std::string& text) override { errors.push_back(text); }
+  void Aviso(const std::string& text) override { warnings.push_back(text); }
+  std::vector<std::string> errors, warnings;
+};
 
 }  // namespace tz::engine::test

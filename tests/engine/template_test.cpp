@@ -57,6 +57,12 @@ TEST(TemplateErrors, NameTheFileTheLineAndTheFault) {
        "must not contain a dot"},
       {"unknown format", "<report name=\"R\"><page name=\"P\"><block>\n\n<text w=\"1\" format=\"currency\">x</text></block></page></report>",
        3, "bad format \"currency\""},
+      {"first row not whole",
+       "<report name=\"R\"><dataview name=\"D\" connection=\"c\"/><page name=\"P\">\n<band dataview=\"D\" first-row=\"2.5\"><row height=\"5\"/></band></page></report>",
+       2, "first-row must be a whole number"},
+      {"first row zero",
+       "<report name=\"R\"><dataview name=\"D\" connection=\"c\"/><page name=\"P\">\n<band dataview=\"D\" first-row=\"0\"><row height=\"5\"/></band></page></report>",
+       2, "first-row"},
       {"text without width", "<report name=\"R\"><page name=\"P\"><block>\n<text x=\"1\">a</text></block></page></report>",
        2, "<text> needs a width"},
   };

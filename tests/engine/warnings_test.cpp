@@ -17,13 +17,6 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-class Recorded final : public MensajesAlUsuario {
- public:
-  void Error(const std::string& text) override { errors.push_back(text); }
-  void Aviso(const std::string& text) override { warnings.push_back(text); }
-  std::vector<std::string> errors, warnings;
-};
-
 class WarningsTest : public ::testing::Test {
  protected:
   void SetUp() override {

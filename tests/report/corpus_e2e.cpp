@@ -285,6 +285,7 @@ TEST_F(Impresion40, CorpusCoverage) {
   const testing::Cobertura c = CoberturaDelCorpus();
   InformaCobertura("CFDI 4.0", c);
   EXPECT_GT(c.valores, 0);
+  EXPECT_GE(c.Fraccion(), 0.99);
 }
 
 TEST_F(Impresion33, CorpusCoverage) {
@@ -293,6 +294,7 @@ TEST_F(Impresion33, CorpusCoverage) {
   const testing::Cobertura c = CoberturaDelCorpus();
   InformaCobertura("CFDI 3.3", c);
   EXPECT_GT(c.valores, 0);
+  EXPECT_GE(c.Fraccion(), 0.99);
 }
 
 TEST_F(Impresion2x, CorpusCoverage) {
@@ -301,6 +303,43 @@ TEST_F(Impresion2x, CorpusCoverage) {
   const testing::Cobertura c = CoberturaDelCorpus();
   InformaCobertura("CFD/CFDI 2.0-3.2", c);
   EXPECT_GT(c.valores, 0);
+  EXPECT_GE(c.Fraccion(), 0.99);
+}
+
+// Documents carrying what the printout once left out (every payment, nine tax lines, each
+// family of complements, concept-level data): every attribute value they carry (seals and
+// certificates aside) is on the page.
+TEST_F(Impresion40, OwnFixturesPrintEveryValue) {
+  if (!Tiene("pdftotext")) GTEST_SKIP() << "no pdftotext";
+  for (const char* f : {"todo.xml", "familias.xml", "pagos.xml", "factura.xml", "nomina.xml", "complementos.xml",
+                        "conceptos.xml", "cartaporte.xml"}) {
+    SCOPED_TRACE(f);
+    TCFD40 doc;
+    ASSERT_TRUE(Carga(doc, f));
+    const std::string pdf = Imprime(doc, fs::path(f).stem().string());
+    const testing::Cobertura c = testing::MideCobertura(
+        TextoDeFixture(f), RunCommand(std::string("pdftotext -q ").append(ShellQuote(pdf)).append(" -")));
+    for (const testing::ValorAusente& a : c.ausentes)
+      ADD_FAILURE() << "not printed: " << a.elemento << "@" << a.atributo << " = " << a.valor;
+    EXPECT_GT(c.valores, 0);
+  }
+}
+
+TEST_F(Impresion33, OwnFixturesPrintEveryValue) {
+  if (!Tiene("pdftotext")) GTEST_SKIP() << "no pdftotext";
+  for (const char* f : {"cfdi33/factura.xml", "cfdi33/pagos.xml", "cfdi33/nomina.xml", "cfdi33/cartaporte20.xml"}) {
+    SCOPED_TRACE(f);
+    TCFD33 doc;
+    ASSERT_TRUE(Carga(doc, f));
+    std::string nombre = f;
+    for (char& ch : nombre)
+      if (ch == '/') ch = '_';
+    const std::string pdf = Imprime(doc, fs::path(nombre).stem().string());
+    const testing::Cobertura c = testing::MideCobertura(
+        TextoDeFixture(f), RunCommand(std::string("pdftotext -q ").append(ShellQuote(pdf)).append(" -")));
+    for (const testing::ValorAusente& a : c.ausentes)
+      ADD_FAILURE() << "not printed: " << a.elemento << "@" << a.atributo << " = " << a.valor;
+  }
 }
 
 TEST_F(Impresion40, FixturesPrint) {

@@ -335,10 +335,11 @@ TEST_F(Reporte40, WithoutMainPageTheExtraPagePrintsAlone) {
   EXPECT_EQ(motor.posicion("findComponent Report2.MainPage.QRCode"), -1);
 }
 
-TEST_F(Reporte40, CartaPortePrintsAfterTheMainPageEvenWithAnAddenda) {
+TEST_F(Reporte40, CartaPortePrintsAfterTheMainPageAndTheAddendaStill) {
   ASSERT_TRUE(ImprimeFixture("cartaporte.xml"));
   ASSERT_TRUE(motor.paginas.has_value());
-  EXPECT_EQ(*motor.paginas, (std::vector<std::string>{"Report2.MainPage", "Report2.CartaPorte"}));
+  // The addenda is not dropped for the Carta Porte: its page follows.
+  EXPECT_EQ(*motor.paginas, (std::vector<std::string>{"Report2.MainPage", "Report2.CartaPorte", "Report2.Addenda"}));
   EXPECT_TRUE(motor.tiene("Addenda"));
   // Its texts and QR code (the texts themselves are the Carta Porte module's).
   for (const char* p : {"Header", "Ubicaciones", "Mercancias", "Mercancia", "CveTransporte", "FiguraTransporte"}) {
@@ -358,7 +359,7 @@ TEST_F(Reporte40, AcknowledgmentThenCartaPorte) {
   const std::string acuse =
       R"(<Acuse Fecha="2023-06-01T12:30:00"><Folios><EstatusUUID>201</EstatusUUID></Folios></Acuse>)";
   ASSERT_TRUE(ImprimeFixture("cartaporte.xml", {{R"(<Nota Texto="Entregar en anden 3"/>)", acuse}}));
-  EXPECT_EQ(*motor.paginas, (std::vector<std::string>{"Report2.MainPage", "Report2.CartaPorte"}));
+  EXPECT_EQ(*motor.paginas, (std::vector<std::string>{"Report2.MainPage", "Report2.CartaPorte", "Report2.Acuse"}));
   EXPECT_EQ(motor.param("EstatusUUID"), "201.Solicitud de cancelacion enviada");
   EXPECT_FALSE(motor.tiene("Addenda"));
 }

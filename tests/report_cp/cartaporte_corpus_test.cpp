@@ -80,7 +80,7 @@ TEST(CartaPorteCorpus, Samples20Print) {
     std::string ubic, header;
     for (const auto& [n, v] : motor.parametros) {
       EXPECT_TRUE(isValidUtf8(v)) << n;
-      if (n != "CveTransporteTitle" && n != "MediosDeTransporte") {
+      if (n != "CveTransporteTitle" && n != "MediosDeTransporte" && n != "VersionCartaPorte") {
         EXPECT_EQ(v.rfind(TRejillaRTF::kBase, 0), 0u) << n;
       }
       if (n == "Ubicaciones") ubic = v;

@@ -599,7 +599,8 @@ TEST_P(Motor, PaginaImagenYParametros) {
     EXPECT_TRUE(motor.imagenes.empty());
   }
 
-  std::vector<std::string> nombres = {"Header", "Ubicaciones", "Mercancias", "Mercancia"};
+  // The complement's version first, for the page's title.
+  std::vector<std::string> nombres = {"VersionCartaPorte", "Header", "Ubicaciones", "Mercancias", "Mercancia"};
   if (c.autotransporte) {
     nombres.push_back("CveTransporteTitle");
     nombres.push_back("CveTransporte");

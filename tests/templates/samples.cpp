@@ -816,6 +816,7 @@ void address(CellText& t, const char* street, const char* number, const char* co
 }  // namespace
 
 void addCartaPorte(Document& d) {
+  d.set("VersionCartaPorte", "3.1");
   d.extraPage = "CartaPorte";
   d.cartaPorteQr = d.generation == Generation::V40;
   CellText header;

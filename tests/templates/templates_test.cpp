@@ -184,7 +184,7 @@ const std::vector<RenderCase>& renderCases() {
        {"CUENTA DE PAGO", "APROBACIÓN", "{"}},
       {"factura40-usd", "factura.xml",
        [] { return invoice40Usd(); },
-       {"TOTAL USD", "Tipo de cambio: 17.2345", "MONEDA", "INFORMACIÓN GLOBAL", "Periodicidad 04 (Mensual)",
+       {"TOTAL USD", "T. C. 17.2345", "MONEDA", "INFORMACIÓN GLOBAL", "Periodicidad 04 (Mensual)",
         "05 (Mayo)", "2023", "Clave de confirmación: ECVH1", "ISH-2", "ISH-7", "7.00%", "$ 71.50",
         "[COMPLEMENTO IMPUESTOS LOCALES V1.0]", "Total de Retenciones : 21.50",
         "https://hospital.example.mx/valida?id=889123", "DOLARES 92/100 USD)"},
@@ -458,7 +458,7 @@ TEST_F(TemplatesTest, ExtraPagesPrintAfterTheMainPage) {
     const char* last;  // printed at the extra page's end
   };
   const Case cases[] = {
-      {"CartaPorte", addCartaPorte, "COMPLEMENTO CARTA PORTE", "Nombre: LUIS RAMIREZ GARCIA"},
+      {"CartaPorte", addCartaPorte, "COMPLEMENTO CARTA PORTE 3.1", "Nombre: LUIS RAMIREZ GARCIA"},
       {"Addenda", addAddenda, "ADDENDA", "totalPartidas  =  60"},
       {"Acuse", addAcuse, "ACUSE DE CANCELACIÓN", "201.Solicitud de cancelacion enviada"},
   };
