@@ -42,13 +42,9 @@ Catalogo Catalogo::enCarpeta(const std::filesystem::path& carpetaPrograma) {
   return Catalogo(carpetaPrograma / kNombreArchivo);
 }
 
-Catalogo Catalogo::deTexto(std::string_view bytes) {
-  Catalogo c{std::filesystem::path()};
-  c.enMemoria_ = true;
-  c.cargado_ = true;
-  c.cargar(bytes);
-  return c;
-}
+Catalogo::Catalogo(EnMemoria, std::string_view bytes) : cargado_(true), enMemoria_(true) { cargar(bytes); }
+
+Catalogo Catalogo::deTexto(std::string_view bytes) { return Catalogo(EnMemoria{}, bytes); }
 
 void Catalogo::refrescar() const {
   if (enMemoria_) return;

@@ -46,6 +46,10 @@ class Catalogo {
  private:
   using Seccion = std::unordered_map<std::string, std::string>;
 
+  // A catalogue of the bytes given, made in place: the mutex cannot be moved.
+  struct EnMemoria {};
+  Catalogo(EnMemoria, std::string_view bytes);
+
   void refrescar() const;
   void cargar(std::string_view bytes) const;
 
