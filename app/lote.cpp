@@ -81,9 +81,11 @@ std::string PorSegundo(std::size_t n, double s) {
   return b;
 }
 
+// Kept for the whole run, one per document: plain strings, not paths, which hold each of
+// their parts besides (thousands of documents make it count).
 struct Documento {
   std::string xml;  // as listed
-  fs::path pdf;
+  std::string pdf;
   std::string clave;
 };
 
@@ -313,19 +315,26 @@ int EjecutaLote(const OpcionesDeLote& o, const FabricaDeConvertidores& fabrica, 
     naturales.push_back(carpeta / patron->Aplica(xml.stem().string(), valores[i]));
     archivos.push_back(xml);
   }
-  const std::vector<fs::path> pdfs = NombresSinChoques(naturales, archivos);
+  std::vector<fs::path> pdfs = NombresSinChoques(naturales, archivos);
 
   std::vector<Documento> documentos;
   for (std::size_t i = 0; i < total; ++i) {
     if (!EnLaParte(entradas.documentos[i].clave, o.parte, o.partes)) continue;
-    documentos.push_back({entradas.documentos[i].archivo.string(), pdfs[i], entradas.documentos[i].clave});
+    documentos.push_back({entradas.documentos[i].archivo.string(), pdfs[i].string(), entradas.documentos[i].clave});
   }
+  documentos.shrink_to_fit();
+  // What only the names needed.
+  entradas.documentos = {};
+  valores = {};
+  naturales = {};
+  archivos = {};
+  pdfs = {};
 
   std::size_t convertidos = 0, fallidos = 0, omitidos = 0;
   const auto registra = [&](const Documento& d, const char* estado, const ResultadoDeDocumento& r, double ms) {
     if (!bitacora.is_open()) return;
     std::string linea = "{\"input\":" + TextoJson(d.xml) + ",\"output\":" +
-                        (r.error.empty() ? TextoJson(d.pdf.string()) : std::string("null")) + ",\"status\":\"" + estado +
+                        (r.error.empty() ? TextoJson(d.pdf) : std::string("null")) + ",\"status\":\"" + estado +
                         "\",\"error\":" + (r.error.empty() ? std::string("null") : TextoJson(r.error)) + ",\"warnings\":[";
     for (std::size_t k = 0; k < r.avisos.size(); ++k) linea += (k ? "," : "") + TextoJson(r.avisos[k]);
     char numeros[64];
@@ -365,10 +374,11 @@ int EjecutaLote(const OpcionesDeLote& o, const FabricaDeConvertidores& fabrica, 
       h.indice = pendientes[k];
       const auto inicio = Reloj::now();
       std::error_code e;
-      if (d.pdf.has_parent_path()) fs::create_directories(d.pdf.parent_path(), e);
+      const fs::path carpeta = fs::path(d.pdf).parent_path();
+      if (!carpeta.empty()) fs::create_directories(carpeta, e);
       if (!convertidor) h.resultado.error = sinConvertidor;
-      else if (e) h.resultado.error = "cannot make the folder " + d.pdf.parent_path().string() + ": " + e.message();
-      else h.resultado = convertidor->Convierte(d.xml, d.pdf.string());
+      else if (e) h.resultado.error = "cannot make the folder " + carpeta.string() + ": " + e.message();
+      else h.resultado = convertidor->Convierte(d.xml, d.pdf);
       h.ms = std::chrono::duration<double, std::milli>(Reloj::now() - inicio).count();
       std::lock_guard lock(mutex);
       hechos.push_back(std::move(h));

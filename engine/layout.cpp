@@ -18,6 +18,7 @@
 #include <map>
 #include <mutex>
 #include <tuple>
+#include <unordered_set>
 #include <unordered_map>
 #include <optional>
 
@@ -452,11 +453,14 @@ struct TextShapes::Kept {
                         static_cast<int>(k.wrap), static_cast<int>(k.align), k.spacing);
     }
   };
-  // Enough for the labels of a few templates; values that change from one document to the
-  // next pass through and are forgotten.
+  // Enough for the labels of a few templates.
   static constexpr std::size_t kKept = 2048;
   std::list<std::pair<Key, Lines>> entries;  // most recently used first
   std::unordered_map<Key, std::list<std::pair<Key, Lines>>::iterator, KeyHash> byKey;
+  // Texts laid out once, by hash: only a text seen again is kept, so values that change
+  // from one document to the next (a UUID, a total) never fill the cache or cost a copy.
+  static constexpr std::size_t kSeenOnce = 8192;
+  std::unordered_set<std::size_t> seenOnce;
 
   const Lines* find(const Key& k) {
     auto it = byKey.find(k);
@@ -465,6 +469,11 @@ struct TextShapes::Kept {
     return &entries.front().second;
   }
   void keep(Key k, const Lines& lines) {
+    const std::size_t hash = KeyHash{}(k);
+    if (seenOnce.insert(hash).second) {
+      if (seenOnce.size() > kSeenOnce) seenOnce.clear();
+      return;
+    }
     entries.emplace_front(k, lines);
     byKey[std::move(k)] = entries.begin();
     if (entries.size() > kKept) {

@@ -233,6 +233,17 @@ const PdfFace* PdfFaceStore::face(const QRawFont& font) {
   return result;
 }
 
+QByteArray PdfFontCache::packed(const QByteArray& raw, int level) {
+  for (auto it = packed_.begin(); it != packed_.end(); ++it) {
+    if (it->level != level || it->raw != raw) continue;
+    packed_.splice(packed_.begin(), packed_, it);
+    return it->packed;
+  }
+  packed_.push_front(Packed{raw, level, pdfDeflate(raw, level)});
+  if (packed_.size() > 16) packed_.pop_back();
+  return packed_.front().packed;
+}
+
 bool PdfFontCache::subset(const PdfFace& face, const std::vector<std::uint32_t>& glyphs, PdfSubset& out) {
   if (!face.source || !face.source->face) return false;
   for (auto it = subsets_.begin(); it != subsets_.end(); ++it) {

@@ -86,6 +86,10 @@ class PdfFontCache {
 
   std::size_t size() const { return faces_->size(); }
 
+  // `raw` compressed at `level`: a subset's text map comes out the same document after
+  // document, and compressing it again each time would cost more than the rest of the font.
+  QByteArray packed(const QByteArray& raw, int level);
+
  private:
   std::shared_ptr<PdfFaceStore> faces_;
   QHash<QRawFont, const PdfFace*> byRawFont_;  // raw fonts seen (one per face and size)
@@ -95,6 +99,12 @@ class PdfFontCache {
     PdfSubset subset;
   };
   std::list<CutSubset> subsets_;  // most recently used first
+  struct Packed {
+    QByteArray raw;
+    int level;
+    QByteArray packed;
+  };
+  std::list<Packed> packed_;  // most recently used first
 };
 
 }  // namespace tz::engine

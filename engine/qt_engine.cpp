@@ -273,21 +273,33 @@ void QtEngine::warnUnknownNames(const std::vector<const Page*>& pages) {
   // The columns of this run's rows, and those the same data view gets from the other
   // generations: one template serves them all, so a column only another generation's rows
   // have is no misspelling.  Asked once per band: a band's every name needs them.
+  if (namesChecked_.tpl != tpl_ || namesChecked_.pages != pages) {
+    namesChecked_ = {};
+    namesChecked_.tpl = tpl_;
+    namesChecked_.pages = pages;
+    namesChecked_.uses = namesUsed(*tpl_, &pages);
+  }
   std::map<const Band*, std::optional<std::vector<std::string>>> columns;
   const ColumnsOf columnsOf = [&](const Band& band) -> std::optional<std::vector<std::string>> {
     if (auto it = columns.find(&band); it != columns.end()) return it->second;
     std::optional<std::vector<std::string>> names;
     try {
-      names.emplace();
-      for (const report::Column& c : resolve(band)->columns()) names->push_back(c.name);
-      if (const auto otras = contractColumns(*tpl_, band, contracts_)) {
-        for (const std::string& c : *otras) {
-          const auto igual = [&](const std::string& n) {
-            return QString::fromStdString(n).compare(QString::fromStdString(c), Qt::CaseInsensitive) == 0;
-          };
-          if (std::none_of(names->begin(), names->end(), igual)) names->push_back(c);
+      std::vector<std::string> own;
+      for (const report::Column& c : resolve(band)->columns()) own.push_back(c.name);
+      auto& [rows, merged] = namesChecked_.merged[&band];
+      if (rows != own || merged.empty()) {
+        merged = own;
+        if (const auto otras = contractColumns(*tpl_, band, contracts_)) {
+          for (const std::string& c : *otras) {
+            const auto igual = [&](const std::string& n) {
+              return QString::fromStdString(n).compare(QString::fromStdString(c), Qt::CaseInsensitive) == 0;
+            };
+            if (std::none_of(merged.begin(), merged.end(), igual)) merged.push_back(c);
+          }
         }
+        rows = std::move(own);
       }
+      names = merged;
     } catch (const EngineError&) {
       names.reset();  // the layout has reported it already
     }
@@ -296,7 +308,7 @@ void QtEngine::warnUnknownNames(const std::vector<const Page*>& pages) {
   // What the names would give without this document's values depends only on the template,
   // its printed pages and the rows' columns: worked out once.  A document's values only
   // provide names, so when that finds nothing, neither does the document.
-  const std::vector<NameUse> uses = namesUsed(*tpl_, &pages);
+  const std::vector<NameUse>& uses = namesChecked_.uses;
   for (const NameUse& u : uses)
     if (u.band) columnsOf(*u.band);
   std::string key;
@@ -307,8 +319,7 @@ void QtEngine::warnUnknownNames(const std::vector<const Page*>& pages) {
       for (const std::string& n : *names) key.append(n).push_back(',');
     key.push_back('\n');
   }
-  if (namesChecked_.tpl != tpl_ || namesChecked_.key != key) {
-    namesChecked_.tpl = tpl_;
+  if (namesChecked_.key != key) {
     namesChecked_.key = key;
     namesChecked_.anything = !unknownNames(uses, contracts_, nullptr, columnsOf).empty();
   }

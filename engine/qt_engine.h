@@ -66,7 +66,10 @@ class QtEngine final : public report::Engine {
   // The names the program can ever set, of every generation (one template often serves
   // several).  With them, a run warns about every name its printed pages use that neither
   // they nor the run provide; without them it cannot tell a misspelling from an unset value.
-  void setContracts(std::vector<const ContratoDePlantilla*> contracts) { contracts_ = std::move(contracts); }
+  void setContracts(std::vector<const ContratoDePlantilla*> contracts) {
+    contracts_ = std::move(contracts);
+    namesChecked_ = {};
+  }
 
   // What a run looked like, for the template check: the open template, the values set,
   // and what the layout had to cut or draw over.
@@ -133,9 +136,14 @@ class QtEngine final : public report::Engine {
   bool printerFound_ = false;
 
   // Whether the names the printed pages use could need a warning at all, for the template,
-  // pages and columns of `key`.
+  // pages and columns of `key`; and what that is worked out from, kept while the template
+  // and its printed pages stay the same (every document of a batch).
   struct NamesChecked {
     std::shared_ptr<const Template> tpl;
+    std::vector<const Page*> pages;
+    std::vector<NameUse> uses;
+    // A band's row columns, as the rows gave them and with the other generations' added.
+    std::map<const Band*, std::pair<std::vector<std::string>, std::vector<std::string>>> merged;
     std::string key;
     bool anything = true;
   } namesChecked_;

@@ -176,8 +176,13 @@ bool printEach(benchmark::State& state, const std::vector<std::string>& xmls, Co
                const std::string& pdf) {
   const std::string plantilla = std::string(TEZMORA_SOURCE_DIR) + "/templates/factura.xml";
   std::size_t next = 0;
+  std::string written;
   for (auto _ : state) {
-    const std::string& xml = xmls[next++ % xmls.size()];
+    const std::string& xml = xmls[next % xmls.size()];
+    // Each distinct document to a file of its own, as a batch writes them: renaming over
+    // the same file every time would have the file system write each one to disk at once.
+    const std::string out = xmls.size() > 1 ? pdf + "." + std::to_string(next) + ".pdf" : pdf;
+    ++next;
     typename Generacion::Documento doc;
     if (!doc.LoadFromString(xml)) {
       state.SkipWithError(doc.LastError().c_str());
@@ -185,8 +190,13 @@ bool printEach(benchmark::State& state, const std::vector<std::string>& xmls, Co
     }
     // The pipeline chooses the template from these.
     Generacion::Pregunta(doc);
-    ctx.unidad.ExportaPDF(doc, pdf, plantilla, "", "", Generacion::kArchivo);
+    ctx.unidad.ExportaPDF(doc, out, plantilla, "", "", Generacion::kArchivo);
+    if (out != pdf) {
+      if (!written.empty()) std::filesystem::remove(written);
+      written = out;
+    }
   }
+  if (!written.empty()) std::filesystem::rename(written, pdf);
   return true;
 }
 
