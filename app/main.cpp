@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -34,6 +35,13 @@ bool HayPantalla() {
   return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
 }
 
+// Whether the user chose Qt's platform: an empty QT_QPA_PLATFORM chooses none (and Qt
+// would stop the program over it).
+bool PlataformaElegida() {
+  const char* p = std::getenv("QT_QPA_PLATFORM");
+  return p != nullptr && *p != '\0';
+}
+
 // tezmora batch ...: no window ever, so the lighter GUI application and no display.
 int Lote(int argc, char** argv, const std::vector<std::string>& argumentos) {
   std::string error;
@@ -47,7 +55,7 @@ int Lote(int argc, char** argv, const std::vector<std::string>& argumentos) {
     std::fprintf(stderr, "tezmora: batch: %s\n", error.c_str());
     return tz::kLoteUso;
   }
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (!PlataformaElegida()) qputenv("QT_QPA_PLATFORM", "offscreen");
   qInstallMessageHandler(MensajesDeQt);
   QGuiApplication aplicacion(argc, argv);
   std::setlocale(LC_NUMERIC, "C");
@@ -87,7 +95,7 @@ int main(int argc, char** argv) {
 
   const bool interactivo = argumentos.empty();
   const tz::TCmdLineParam parametros = tz::LeeParametros(argumentos);
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
+  if (!PlataformaElegida()) {
     if (interactivo && !HayPantalla()) {
       std::fputs("tezmora: there is no display to open the window on; give arguments to convert "
                  "without it (tezmora --help)\n", stderr);
@@ -101,7 +109,12 @@ int main(int argc, char** argv) {
   }
 
   if (!interactivo) qInstallMessageHandler(MensajesDeQt);
-  QApplication aplicacion(argc, argv);
+  // Widgets only for the window and the preview: a file, a printer or a template check
+  // starts quicker without them.
+  const bool conVentanas =
+      interactivo || (!revision && tz::DestinoDePalabra(parametros.TipoDestino) == tz::TDestino::rdPreview);
+  const std::unique_ptr<QGuiApplication> aplicacion =
+      conVentanas ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QGuiApplication>(argc, argv);
   // Qt adopts the user's locale; numbers the program writes never follow it.
   std::setlocale(LC_NUMERIC, "C");
 
@@ -127,5 +140,5 @@ int main(int argc, char** argv) {
     QMessageBox::critical(&ventana, QStringLiteral("Error"), t, QMessageBox::Abort);
   };
   ventana.show();
-  return aplicacion.exec();
+  return aplicacion->exec();
 }

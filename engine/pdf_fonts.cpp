@@ -121,6 +121,10 @@ hb_blob_t* blobOf(const QByteArray& bytes) {
 struct PdfFace::Source {
   QByteArray file;  // the OpenType file of the kept tables
   hb_face_t* face = nullptr;
+  // Preparing a face for subsetting costs as much as a few subsets: worth it from the second
+  // subset on (a batch), not for the one subset of a single document.
+  bool prepared = false;
+  int subsets = 0;
   // One subset at a time: the data the subsetter prepared fills caches of its own (the
   // cmap's) that nothing guards, and a face may be shared by engines on several threads.
   std::mutex subsetting;
@@ -218,11 +222,8 @@ const PdfFace* PdfFaceStore::face(const QRawFont& font) {
     auto source = std::make_shared<PdfFace::Source>();
     source->file = buildSfnt(truetype ? 0x00010000u : 0x4F54544Fu /* OTTO */, tables);
     hb_blob_t* blob = blobOf(source->file);
-    hb_face_t* raw = hb_face_create(blob, 0);
+    source->face = hb_face_create(blob, 0);
     hb_blob_destroy(blob);
-    // Prepared once for the many subsets to come.
-    source->face = hb_subset_preprocess(raw);
-    hb_face_destroy(raw);
     if (source->face && hb_face_get_glyph_count(source->face) > 0) {
       f.source = std::move(source);
       faces_.push_back(std::move(f));
@@ -245,7 +246,7 @@ QByteArray PdfFontCache::packed(const QByteArray& raw, int level) {
 }
 
 bool PdfFontCache::subset(const PdfFace& face, const std::vector<std::uint32_t>& glyphs, PdfSubset& out) {
-  if (!face.source || !face.source->face) return false;
+  if (!face.source) return false;
   for (auto it = subsets_.begin(); it != subsets_.end(); ++it) {
     if (it->face != &face || it->glyphs != glyphs) continue;
     subsets_.splice(subsets_.begin(), subsets_, it);
@@ -259,6 +260,17 @@ bool PdfFontCache::subset(const PdfFace& face, const std::vector<std::uint32_t>&
   for (std::uint32_t g : glyphs) hb_set_add(set, g);
   hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_NO_HINTING);
   std::lock_guard lock(face.source->subsetting);
+  if (!face.source->face) {
+    hb_subset_input_destroy(input);
+    return false;
+  }
+  if (!face.source->prepared && ++face.source->subsets == 2) {
+    if (hb_face_t* prepared = hb_subset_preprocess(face.source->face); prepared && prepared != hb_face_get_empty()) {
+      hb_face_destroy(face.source->face);
+      face.source->face = prepared;
+    }
+    face.source->prepared = true;
+  }
   hb_subset_plan_t* plan = hb_subset_plan_create_or_fail(face.source->face, input);
   hb_subset_input_destroy(input);
   if (!plan) return false;
