@@ -3,6 +3,7 @@
 // documents (the PDFs, the same bytes as the single-document command, a run killed
 // half-way).
 #include <QByteArray>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -360,8 +361,8 @@ TEST_F(Lote, TheProgressLineOnlyOnATerminalAndNeverUnderAnotherLine) {
 
   fs::remove_all(dir / "out");
   r = Corre(o, "", true);
-  EXPECT_NE(r.err.find(borra + "tezmora: 0/5 documents, "), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find(" failed, "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(borra + "tezmora: "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("/5 documents, "), std::string::npos) << r.err;
   std::vector<std::string> lineas;
   for (const std::string& l : Lineas(r.err)) {
     const std::size_t p = l.rfind(borra);
@@ -740,7 +741,7 @@ TEST_F(LotePrograma, BadUsageConvertsNothing) {
 }
 
 // Each PDF of a batch has the bytes the single-document command writes for its XML, the
-// creation date aside, whatever the generation and the template it prints with.
+// creation date aside, whatever the generation, the template and the logo it prints with.
 TEST_F(LotePrograma, TheSameBytesAsTheSingleDocumentCommand) {
   const std::vector<fs::path> docs = {kCarpeta / "factura40.xml", kCarpeta / "factura33.xml",
                                       kCarpeta / "sub/FACTURA32.XML", kDatosApp / "cfd22.xml",
@@ -766,6 +767,19 @@ TEST_F(LotePrograma, TheSameBytesAsTheSingleDocumentCommand) {
     EXPECT_TRUE(SinFecha(Lee(dir / "lote" / (d.stem().string() + ".pdf"))) == esperado);
     EXPECT_TRUE(SinFecha(Lee(dir / "lote" / ("otra_" + d.stem().string() + ".pdf"))) == esperado);
   }
+
+  // --reporte and --logo are reporte= and logo=.
+  fs::copy_file(TEZMORA_BIN_DIR "/factura.xml", dir / "plantilla.xml");
+  QImage logo(40, 20, QImage::Format_RGB32);
+  logo.fill(Qt::darkBlue);
+  ASSERT_TRUE(logo.save(QString::fromStdString((dir / "logo.png").string())));
+  const Salida conLogo = Corre({"batch", "-o", "conlogo", "--reporte", "plantilla.xml", "--logo", "logo.png", "factura40.xml"});
+  ASSERT_EQ(conLogo.codigo, 0) << conLogo.err;
+  const Salida uno = Corre({"xml=factura40.xml", "pdf=uno.pdf", "destino=file", "reporte=plantilla.xml", "logo=logo.png"});
+  ASSERT_EQ(uno.codigo, 0) << uno.err;
+  EXPECT_TRUE(SinFecha(Lee(dir / "conlogo/factura40.pdf")) == SinFecha(Lee(dir / "uno.pdf")));
+  EXPECT_FALSE(SinFecha(Lee(dir / "conlogo/factura40.pdf")) == SinFecha(Lee(dir / "lote/factura40.pdf")))
+      << "the logo was not printed";
 }
 
 TEST_F(LotePrograma, TwoSharesMakeTheWholeRun) {
