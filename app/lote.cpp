@@ -441,9 +441,10 @@ int EjecutaLote(const OpcionesDeLote& o, const FabricaDeConvertidores& fabrica, 
         registra(d, "converted", h.resultado, h.ms);
       } else {
         ++fallidos;
-        std::string linea = UnaLinea(h.resultado.error);
+        // Flattened last: a file name may hold a line break too.
+        std::string linea = h.resultado.error;
         if (!linea.starts_with(d.xml + ": ")) linea = d.xml + ": " + linea;
-        s.err << "tezmora: " << linea << '\n';
+        s.err << "tezmora: " << UnaLinea(linea) << '\n';
         registra(d, "failed", h.resultado, h.ms);
       }
     }

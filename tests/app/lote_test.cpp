@@ -251,29 +251,31 @@ class Lote : public CarpetaTemporal {
 TEST_F(Lote, EachFailureIsOneLineAndOneRecordAndTheOthersStillConvert) {
   const std::string a = Doc("a.xml", "bien"), b = Doc("b.xml", "falla: attribute \"Total\" is\nmissing"),
                     c = Doc("c.xml", "falla-nombrada: not a CFD/CFDI"), d = Doc("d.xml", "lanza"),
-                    e = Doc("e.xml", "aviso: the document has no stamp"), f = Doc("sub/F.XML", "bien");
+                    e = Doc("e.xml", "aviso: the document has no stamp"), f = Doc("sub/F.XML", "bien"),
+                    g = Doc("g\nh.xml", "falla-nombrada: not a CFD/CFDI");
   Doc("notas.txt", "falla: a text file is no document");
   OpcionesDeLote o = Opciones({(dir / "in").string()});
   o.bitacora = (dir / "log.jsonl").string();
   const Corrida r = Corre(o);
 
   EXPECT_EQ(r.codigo, kLoteFallos);
-  // The reason's own line break does not make two lines of one failure; a reason that
-  // already names the file does not name it twice.
+  // A line break in the reason or in the file's name does not make two lines of one
+  // failure; a reason that already names the file does not name it twice.
   EXPECT_EQ(ComoConjunto(Lineas(r.err)),
             (std::multiset<std::string>{"tezmora: " + b + ": attribute \"Total\" is missing",
                                         "tezmora: " + c + ": not a CFD/CFDI",
+                                        "tezmora: " + (dir / "in/g h.xml").string() + ": not a CFD/CFDI",
                                         "tezmora: " + d + ": the conversion stopped unexpectedly: the converter broke",
                                         "tezmora: warning: " + e + ": the document has no stamp"}))
       << r.err;
-  EXPECT_TRUE(r.out.starts_with("tezmora: 6 documents: 3 converted, 3 failed, 0 skipped, in ")) << r.out;
+  EXPECT_TRUE(r.out.starts_with("tezmora: 7 documents: 3 converted, 4 failed, 0 skipped, in ")) << r.out;
   EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
   for (const auto& [xml, pdf] : {std::pair{a, "a.pdf"}, {e, "e.pdf"}, {f, "F.pdf"}})
     EXPECT_EQ(Lee(dir / "out" / pdf), PdfDe(xml)) << pdf;
   for (const char* pdf : {"b.pdf", "c.pdf", "d.pdf", "notas.pdf"}) EXPECT_FALSE(fs::exists(dir / "out" / pdf)) << pdf;
 
   const std::vector<QJsonObject> registros = Registros(o.bitacora);
-  ASSERT_EQ(registros.size(), 6u);
+  ASSERT_EQ(registros.size(), 7u);
   for (const QJsonObject& x : registros) RevisaRegistro(x);
   const std::map<std::string, QJsonObject> por = PorEntrada(registros);
   EXPECT_EQ(Campo(por.at(a), "status"), "converted");
@@ -282,6 +284,7 @@ TEST_F(Lote, EachFailureIsOneLineAndOneRecordAndTheOthersStillConvert) {
   EXPECT_EQ(Campo(por.at(b), "status"), "failed");
   EXPECT_EQ(Campo(por.at(b), "error"), "attribute \"Total\" is\nmissing");
   EXPECT_EQ(Campo(por.at(d), "status"), "failed");
+  EXPECT_EQ(Campo(por.at(g), "error"), g + ": not a CFD/CFDI");
   EXPECT_EQ(Campo(por.at(e), "status"), "converted");
   EXPECT_EQ(por.at(e).value("warnings").toArray().at(0).toString().toStdString(), "the document has no stamp");
 
