@@ -44,8 +44,9 @@ std::string UnaLinea(std::string s) {
   return s;
 }
 
-// A PDF that was written whole: the header at the start and the end-of-file mark near the
-// end.  What a crash or a full disk left behind under a final name is converted again.
+// A PDF that was written whole: the header at the start and the end-of-file mark at the
+// very end.  What a crash or a full disk left behind under a final name is converted again;
+// so is a file cut inside an update appended after an earlier end-of-file mark.
 bool PdfCompleto(const fs::path& pdf) {
   std::error_code ec;
   if (!fs::is_regular_file(pdf, ec)) return false;
@@ -54,11 +55,12 @@ bool PdfCompleto(const fs::path& pdf) {
   std::ifstream in(pdf, std::ios::binary);
   char cabecera[5];
   if (!in.read(cabecera, 5) || std::string_view(cabecera, 5) != "%PDF-") return false;
-  const std::uintmax_t cola = std::min<std::uintmax_t>(tam, 1024);
+  const std::uintmax_t cola = std::min<std::uintmax_t>(tam, 64);
   std::string fin(cola, '\0');
   in.seekg(static_cast<std::streamoff>(tam - cola));
   if (!in.read(fin.data(), static_cast<std::streamsize>(cola))) return false;
-  return fin.find("%%EOF") != std::string::npos;
+  while (!fin.empty() && (fin.back() == '\n' || fin.back() == '\r' || fin.back() == ' ')) fin.pop_back();
+  return fin.ends_with("%%EOF");
 }
 
 std::string Segundos(double s) {
@@ -247,7 +249,8 @@ std::string TextoDeAyudaDeLote() {
       "shows how far the run is.  At the end one summary line goes to standard output.\n"
       "\n"
       "Exit status: 0 when every document was converted (or skipped), 1 when any\n"
-      "failed, 2 for bad usage (nothing is converted then).\n";
+      "failed or the log could not be written, 2 for bad usage (nothing is converted\n"
+      "then).\n";
 }
 
 int EjecutaLote(const OpcionesDeLote& o, const FabricaDeConvertidores& fabrica, SalidaDeLote s) {
@@ -307,15 +310,18 @@ int EjecutaLote(const OpcionesDeLote& o, const FabricaDeConvertidores& fabrica, 
         // Unreadable: its conversion says why.
       }
     });
-  std::vector<fs::path> naturales, archivos;
+  // No PDF is written over a file the run reads or its log.
+  std::vector<fs::path> naturales, intocables;
   naturales.reserve(total);
   for (std::size_t i = 0; i < total; ++i) {
     const fs::path& xml = entradas.documentos[i].archivo;
     const fs::path carpeta = o.salida.empty() ? xml.parent_path() : fs::path(o.salida);
     naturales.push_back(carpeta / patron->Aplica(xml.stem().string(), valores[i]));
-    archivos.push_back(xml);
+    intocables.push_back(xml);
   }
-  std::vector<fs::path> pdfs = NombresSinChoques(naturales, archivos);
+  for (const std::string* otro : {&o.reporte, &o.logo, &o.bitacora})
+    if (!otro->empty()) intocables.emplace_back(*otro);
+  std::vector<fs::path> pdfs = NombresSinChoques(naturales, intocables);
 
   std::vector<Documento> documentos;
   for (std::size_t i = 0; i < total; ++i) {
@@ -327,7 +333,7 @@ int EjecutaLote(const OpcionesDeLote& o, const FabricaDeConvertidores& fabrica, 
   entradas.documentos = {};
   valores = {};
   naturales = {};
-  archivos = {};
+  intocables = {};
   pdfs = {};
 
   std::size_t convertidos = 0, fallidos = 0, omitidos = 0;
@@ -378,7 +384,16 @@ int EjecutaLote(const OpcionesDeLote& o, const FabricaDeConvertidores& fabrica, 
       if (!carpeta.empty()) fs::create_directories(carpeta, e);
       if (!convertidor) h.resultado.error = sinConvertidor;
       else if (e) h.resultado.error = "cannot make the folder " + carpeta.string() + ": " + e.message();
-      else h.resultado = convertidor->Convierte(d.xml, d.pdf);
+      else {
+        // A converter that breaks its word fails its document, not the batch.
+        try {
+          h.resultado = convertidor->Convierte(d.xml, d.pdf);
+        } catch (const std::exception& x) {
+          h.resultado.error = std::string("the conversion stopped unexpectedly: ") + x.what();
+        } catch (...) {
+          h.resultado.error = "the conversion stopped unexpectedly";
+        }
+      }
       h.ms = std::chrono::duration<double, std::milli>(Reloj::now() - inicio).count();
       std::lock_guard lock(mutex);
       hechos.push_back(std::move(h));
@@ -436,9 +451,10 @@ int EjecutaLote(const OpcionesDeLote& o, const FabricaDeConvertidores& fabrica, 
         registra(d, "converted", h.resultado, h.ms);
       } else {
         ++fallidos;
-        std::string linea = UnaLinea(h.resultado.error);
+        // Flattened last: a file name may hold a line break too.
+        std::string linea = h.resultado.error;
         if (!linea.starts_with(d.xml + ": ")) linea = d.xml + ": " + linea;
-        s.err << "tezmora: " << linea << '\n';
+        s.err << "tezmora: " << UnaLinea(linea) << '\n';
         registra(d, "failed", h.resultado, h.ms);
       }
     }
@@ -458,8 +474,15 @@ int EjecutaLote(const OpcionesDeLote& o, const FabricaDeConvertidores& fabrica, 
              PorSegundo(convertidos + fallidos, segundos) + "/s)";
   if (!entradas.ilegibles.empty())
     resumen += "; " + std::to_string(entradas.ilegibles.size()) + " folder(s) could not be read";
+  // A log missing records (a full disk) would pass for the run's whole account.
+  bool bitacoraIncompleta = false;
+  if (bitacora.is_open()) {
+    bitacora.close();
+    bitacoraIncompleta = bitacora.fail();
+  }
+  if (bitacoraIncompleta) s.err << "tezmora: --log " << UnaLinea(o.bitacora) << ": the log could not be written entirely\n";
   s.out << resumen << std::endl;
-  return fallidos > 0 || !entradas.ilegibles.empty() ? kLoteFallos : kLoteExito;
+  return fallidos > 0 || !entradas.ilegibles.empty() || bitacoraIncompleta ? kLoteFallos : kLoteExito;
 }
 
 }  // namespace tz

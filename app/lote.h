@@ -56,7 +56,7 @@ struct SalidaDeLote {
 
 // Exit statuses of a batch.
 inline constexpr int kLoteExito = 0;    // every document converted (or already there)
-inline constexpr int kLoteFallos = 1;   // some document failed, or a folder could not be read
+inline constexpr int kLoteFallos = 1;   // some document failed, a folder could not be read or the log written
 inline constexpr int kLoteUso = 2;      // bad usage: nothing was converted
 
 // Runs the batch: finds the documents, names their PDFs, converts this machine's share with

@@ -80,9 +80,10 @@ class PatronDeNombre {
 
 // The PDF path of each document, in the documents' order: `naturales[i]` unless another
 // document's natural path is the same (letter case aside: some file systems ignore it) or
-// the path is one of the documents themselves; then the first of them keeps it and the
-// others take "-2", "-3"... before ".pdf", skipping every natural path of the batch.  The
-// same documents always get the same paths, whatever the order of the conversions.
+// the path is one of `documentos` (the files the batch reads, and its log); then the first
+// of them keeps it and the others take "-2", "-3"... before ".pdf", skipping every natural
+// path of the batch.  The same documents always get the same paths, whatever the order of
+// the conversions.
 std::vector<std::filesystem::path> NombresSinChoques(const std::vector<std::filesystem::path>& naturales,
                                                      const std::vector<std::filesystem::path>& documentos);
 
