@@ -1,18 +1,23 @@
 // Tezmora: without arguments the window; with arguments one unattended conversion.
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMessageBox>
 
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "app/context.h"
 #include "app/form1.h"
 #include "app/linea_comandos.h"
+#include "app/lote.h"
+#include "app/lote_programa.h"
 #include "app/modo_comandos.h"
 #include "app/revisa_plantilla.h"
 
@@ -30,6 +35,37 @@ bool HayPantalla() {
   return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
 }
 
+// Whether the user chose Qt's platform: an empty QT_QPA_PLATFORM chooses none (and Qt
+// would stop the program over it).
+bool PlataformaElegida() {
+  const char* p = std::getenv("QT_QPA_PLATFORM");
+  return p != nullptr && *p != '\0';
+}
+
+// tezmora batch ...: no window ever, so the lighter GUI application and no display.
+int Lote(int argc, char** argv, const std::vector<std::string>& argumentos) {
+  std::string error;
+  const std::optional<tz::OpcionesDeLote> opciones =
+      tz::LeeOpcionesDeLote(std::vector<std::string>(argumentos.begin() + 1, argumentos.end()), error);
+  if (!opciones) {
+    if (error.empty()) {
+      std::fputs(tz::TextoDeAyudaDeLote().c_str(), stdout);
+      return tz::kLoteExito;
+    }
+    std::fprintf(stderr, "tezmora: batch: %s\n", error.c_str());
+    return tz::kLoteUso;
+  }
+  if (!PlataformaElegida()) qputenv("QT_QPA_PLATFORM", "offscreen");
+  qInstallMessageHandler(MensajesDeQt);
+  QGuiApplication aplicacion(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");
+  tz::ContextoAplicacion contexto(
+      tz::CarpetaDeArchivos(QCoreApplication::applicationDirPath().toStdString()));
+  tz::MensajesEnConsola avisos(std::cerr);
+  const tz::FabricaDeConvertidores fabrica = tz::FabricaDelPrograma(contexto, *opciones, avisos);
+  return tz::EjecutaLote(*opciones, fabrica, {std::cin, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -41,6 +77,8 @@ int main(int argc, char** argv) {
     case tz::Accion::Version:
       std::printf("Tezmora %s\n", TEZMORA_VERSION);
       return tz::kSalidaExito;
+    case tz::Accion::Lote:
+      return Lote(argc, argv, argumentos);
     case tz::Accion::Convertir:
     case tz::Accion::RevisaPlantilla:
       break;
@@ -57,7 +95,7 @@ int main(int argc, char** argv) {
 
   const bool interactivo = argumentos.empty();
   const tz::TCmdLineParam parametros = tz::LeeParametros(argumentos);
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
+  if (!PlataformaElegida()) {
     if (interactivo && !HayPantalla()) {
       std::fputs("tezmora: there is no display to open the window on; give arguments to convert "
                  "without it (tezmora --help)\n", stderr);
@@ -71,7 +109,12 @@ int main(int argc, char** argv) {
   }
 
   if (!interactivo) qInstallMessageHandler(MensajesDeQt);
-  QApplication aplicacion(argc, argv);
+  // Widgets only for the window and the preview: a file, a printer or a template check
+  // starts quicker without them.
+  const bool conVentanas =
+      interactivo || (!revision && tz::DestinoDePalabra(parametros.TipoDestino) == tz::TDestino::rdPreview);
+  const std::unique_ptr<QGuiApplication> aplicacion =
+      conVentanas ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QGuiApplication>(argc, argv);
   // Qt adopts the user's locale; numbers the program writes never follow it.
   std::setlocale(LC_NUMERIC, "C");
 
@@ -97,5 +140,5 @@ int main(int argc, char** argv) {
     QMessageBox::critical(&ventana, QStringLiteral("Error"), t, QMessageBox::Abort);
   };
   ventana.show();
-  return aplicacion.exec();
+  return aplicacion->exec();
 }

@@ -79,6 +79,7 @@ std::string NotaDeExito(const TCmdLineParam& p) {
 }
 
 Accion AccionDe(const std::vector<std::string>& argumentos) {
+  if (!argumentos.empty() && argumentos.front() == "batch") return Accion::Lote;
   for (const std::string& a : argumentos) {
     if (a == "--help" || a == "-h" || a == "/?") return Accion::Ayuda;
     if (a == "--version") return Accion::Version;

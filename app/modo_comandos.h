@@ -31,9 +31,10 @@ int EjecutaLineaDeComandos(const TCmdLineParam& p, Convertidor& convertidor, std
 // /home/ana/a.pdf"); empty for the preview.
 std::string NotaDeExito(const TCmdLineParam& p);
 
-// What the arguments ask before any conversion: --help (also -h and /?), --version, or
-// --check-template FILE [xml=DOC] (as the first argument).
-enum class Accion { Convertir, Ayuda, Version, RevisaPlantilla };
+// What the arguments ask before any conversion: --help (also -h and /?), --version,
+// --check-template FILE [xml=DOC] (as the first argument), or batch ... (as the first
+// argument; its own options, --help included, are the batch's).
+enum class Accion { Convertir, Ayuda, Version, RevisaPlantilla, Lote };
 Accion AccionDe(const std::vector<std::string>& argumentos);
 
 }  // namespace tz

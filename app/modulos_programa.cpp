@@ -12,7 +12,7 @@
 namespace tz {
 
 struct ModulosDelPrograma::Modulos {
-  explicit Modulos(ContextoAplicacion& c)
+  explicit Modulos(ContextoDeConversion& c)
       : PDFUnit(c.motorCFD(), c.catalogo(), c.codigoDeBarras(), c.addendaGenerica(), c.mensajes()),
         PDFUnit33(c.motorCFD33(), c.catalogo(), c.codigoDeBarras(), c.addendaGenerica(), c.mensajes()),
         PDFUnit40(c.motorCFD40(), c.catalogo(), c.codigoDeBarras(), c.addendaGenerica(), c.mensajes()) {}
@@ -21,7 +21,7 @@ struct ModulosDelPrograma::Modulos {
   TPDFUnit40 PDFUnit40;
 };
 
-ModulosDelPrograma::ModulosDelPrograma(ContextoAplicacion& contexto)
+ModulosDelPrograma::ModulosDelPrograma(ContextoDeConversion& contexto)
     : m_(std::make_unique<Modulos>(contexto)) {}
 
 ModulosDelPrograma::~ModulosDelPrograma() = default;

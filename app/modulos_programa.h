@@ -6,14 +6,14 @@
 
 namespace tz {
 
-class ContextoAplicacion;
+class ContextoDeConversion;
 
 // One module per generation: PDFUnit (2.0-3.2), PDFUnit33 and PDFUnit40.
 class ModulosDelPrograma : public ModulosDeReporte {
  public:
   // The modules take the context's engines, catalogue, QR generator, addenda holder and
   // messages; the context must outlive them.
-  explicit ModulosDelPrograma(ContextoAplicacion& contexto);
+  explicit ModulosDelPrograma(ContextoDeConversion& contexto);
   ~ModulosDelPrograma() override;
 
   void ExportaPDF(TCFD& CFD, const std::string& PDFFName_or_PrinterName,

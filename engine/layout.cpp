@@ -14,9 +14,12 @@
 #include <climits>
 #include <iostream>
 #include <cmath>
+#include <list>
 #include <map>
 #include <mutex>
 #include <tuple>
+#include <unordered_set>
+#include <unordered_map>
 #include <optional>
 
 namespace tz::engine {
@@ -429,6 +432,62 @@ struct PhysicalPage {
   std::vector<Item> body;
 };
 
+}  // namespace
+
+// A plain text as one element lays it out: the text, the font, the box's width and how
+// the lines are broken and aligned.  The colour and the font's number in the document are
+// not part of it: they are set again on every use.
+struct TextShapes::Kept {
+  struct Key {
+    QString text;
+    FontSpec font;
+    double width;
+    Wrap wrap;
+    HAlign align;
+    double spacing;
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const {
+      return qHashMulti(0, k.text, k.font.family, k.font.size, k.font.bold, k.font.italic, k.width,
+                        static_cast<int>(k.wrap), static_cast<int>(k.align), k.spacing);
+    }
+  };
+  // Enough for the labels of a few templates.
+  static constexpr std::size_t kKept = 2048;
+  std::list<std::pair<Key, Lines>> entries;  // most recently used first
+  std::unordered_map<Key, std::list<std::pair<Key, Lines>>::iterator, KeyHash> byKey;
+  // Texts laid out once, by hash: only a text seen again is kept, so values that change
+  // from one document to the next (a UUID, a total) never fill the cache or cost a copy.
+  static constexpr std::size_t kSeenOnce = 8192;
+  std::unordered_set<std::size_t> seenOnce;
+
+  const Lines* find(const Key& k) {
+    auto it = byKey.find(k);
+    if (it == byKey.end()) return nullptr;
+    entries.splice(entries.begin(), entries, it->second);
+    return &entries.front().second;
+  }
+  void keep(Key k, const Lines& lines) {
+    const std::size_t hash = KeyHash{}(k);
+    if (seenOnce.insert(hash).second) {
+      if (seenOnce.size() > kSeenOnce) seenOnce.clear();
+      return;
+    }
+    entries.emplace_front(k, lines);
+    byKey[std::move(k)] = entries.begin();
+    if (entries.size() > kKept) {
+      byKey.erase(entries.back().first);
+      entries.pop_back();
+    }
+  }
+};
+
+TextShapes::TextShapes() : kept_(std::make_unique<Kept>()) {}
+TextShapes::~TextShapes() = default;
+
+namespace {
+
 class Layout {
  public:
   explicit Layout(const LayoutRequest& r) : req_(r), fonts_(doc_) {}
@@ -648,7 +707,20 @@ class Layout {
     const int font = fonts_.index(base);
     const QString text = printable(value, fonts_.font(font), nullptr);
     spans.push_back(Span{0, static_cast<int>(text.size()), font, e.color, false});
-    return layoutLines(text, spans, fonts_, width, wrap, e.halign, e.lineSpacing);
+    if (!req_.shapes) return layoutLines(text, spans, fonts_, width, wrap, e.halign, e.lineSpacing);
+    TextShapes::Kept& kept = req_.shapes->kept();
+    TextShapes::Kept::Key key{text, base, width, wrap, e.halign, e.lineSpacing};
+    if (const Lines* known = kept.find(key)) {
+      Lines lines = *known;
+      for (TextRun& r : lines.runs) {
+        r.font = font;
+        r.color = e.color;
+      }
+      return lines;
+    }
+    Lines lines = layoutLines(text, spans, fonts_, width, wrap, e.halign, e.lineSpacing);
+    kept.keep(std::move(key), lines);
+    return lines;
   }
 
   // The text as it can print: a character no installed font has becomes a visible mark

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace tz::engine {
@@ -35,6 +36,24 @@ class GlyphCoverage;
 // filling memory and disk.
 inline constexpr int kDefaultPageLimit = 10000;
 
+// Texts an engine laid out before, kept for its later runs: a template's labels come out
+// the same in every document, and shaping them is most of a layout's time.  What is kept
+// holds glyphs of the fonts of the thread that made them: one engine's, never shared.
+class TextShapes {
+ public:
+  TextShapes();
+  ~TextShapes();
+  TextShapes(const TextShapes&) = delete;
+  TextShapes& operator=(const TextShapes&) = delete;
+
+  // What is kept (defined by the layout).
+  struct Kept;
+  Kept& kept() { return *kept_; }
+
+ private:
+  std::unique_ptr<Kept> kept_;
+};
+
 struct LayoutRequest {
   const Template* tpl = nullptr;
   std::vector<const Page*> pages;              // printed in this order
@@ -47,6 +66,8 @@ struct LayoutRequest {
   // Told about every text that does not fit its box and every element that covers
   // another one (the template check); the layout is the same with or without it.
   std::function<void(const LayoutProblem&)> problem;
+  // Where texts laid out before are looked up and kept; null: none.
+  TextShapes* shapes = nullptr;
   // Past this many pages the run stops with an EngineError.
   int maxPages = kDefaultPageLimit;
   // What is known of the installed fonts, kept between runs; null: found out afresh.

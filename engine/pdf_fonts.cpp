@@ -1,5 +1,7 @@
 #include "engine/pdf_fonts.h"
 
+#include "engine/pdf_images.h"
+
 #include <hb-subset.h>
 #include <hb.h>
 
@@ -119,6 +121,13 @@ hb_blob_t* blobOf(const QByteArray& bytes) {
 struct PdfFace::Source {
   QByteArray file;  // the OpenType file of the kept tables
   hb_face_t* face = nullptr;
+  // Preparing a face for subsetting costs as much as a few subsets: worth it from the second
+  // subset on (a batch), not for the one subset of a single document.
+  bool prepared = false;
+  int subsets = 0;
+  // One subset at a time: the data the subsetter prepared fills caches of its own (the
+  // cmap's) that nothing guards, and a face may be shared by engines on several threads.
+  std::mutex subsetting;
   ~Source() {
     if (face) hb_face_destroy(face);
   }
@@ -130,7 +139,16 @@ double PdfFace::width(std::uint32_t glyph) const {
   return a * 1000.0 / unitsPerEm;
 }
 
-PdfFontCache::PdfFontCache() = default;
+PdfFaceStore::PdfFaceStore() = default;
+PdfFaceStore::~PdfFaceStore() = default;
+
+std::size_t PdfFaceStore::size() const {
+  std::lock_guard lock(mutex_);
+  return faces_.size();
+}
+
+PdfFontCache::PdfFontCache(std::shared_ptr<PdfFaceStore> faces)
+    : faces_(faces ? std::move(faces) : std::make_shared<PdfFaceStore>()) {}
 PdfFontCache::~PdfFontCache() = default;
 
 const PdfFace* PdfFontCache::face(const QRawFont& font) {
@@ -138,17 +156,19 @@ const PdfFace* PdfFontCache::face(const QRawFont& font) {
   if (seen != byRawFont_.constEnd()) return *seen;
   // Raw fonts keep their font engines alive: forget them now and then.
   if (byRawFont_.size() > 256) byRawFont_.clear();
+  return *byRawFont_.insert(font, faces_->face(font));
+}
 
+const PdfFace* PdfFaceStore::face(const QRawFont& font) {
   // Qt's last resort for characters no installed font has draws boxes from no font file at
   // all: it has no tables, and asking it for names or styles crashes.
   const QByteArray head = font.isValid() ? font.fontTable("head") : QByteArray();
-  if (head.size() < 54) {
-    byRawFont_.insert(font, nullptr);
-    return nullptr;
-  }
+  if (head.size() < 54) return nullptr;
   const QByteArray key = identity(font, head);
+  // Held while a new face is read: the same face asked for by two threads is read once.
+  std::lock_guard lock(mutex_);
   auto known = byIdentity_.constFind(key);
-  if (known != byIdentity_.constEnd()) return *byRawFont_.insert(font, *known);
+  if (known != byIdentity_.constEnd()) return *known;
 
   // Each table is read from the font once: the outlines are most of the font's bytes.
   std::map<std::string, QByteArray> read{{"head", head}};
@@ -202,11 +222,8 @@ const PdfFace* PdfFontCache::face(const QRawFont& font) {
     auto source = std::make_shared<PdfFace::Source>();
     source->file = buildSfnt(truetype ? 0x00010000u : 0x4F54544Fu /* OTTO */, tables);
     hb_blob_t* blob = blobOf(source->file);
-    hb_face_t* raw = hb_face_create(blob, 0);
+    source->face = hb_face_create(blob, 0);
     hb_blob_destroy(blob);
-    // Prepared once for the many subsets to come.
-    source->face = hb_subset_preprocess(raw);
-    hb_face_destroy(raw);
     if (source->face && hb_face_get_glyph_count(source->face) > 0) {
       f.source = std::move(source);
       faces_.push_back(std::move(f));
@@ -214,18 +231,46 @@ const PdfFace* PdfFontCache::face(const QRawFont& font) {
     }
   }
   byIdentity_.insert(key, result);
-  byRawFont_.insert(font, result);
   return result;
 }
 
-bool PdfFontCache::subset(const PdfFace& face, const std::vector<std::uint32_t>& glyphs, PdfSubset& out) const {
-  if (!face.source || !face.source->face) return false;
+QByteArray PdfFontCache::packed(const QByteArray& raw, int level) {
+  for (auto it = packed_.begin(); it != packed_.end(); ++it) {
+    if (it->level != level || it->raw != raw) continue;
+    packed_.splice(packed_.begin(), packed_, it);
+    return it->packed;
+  }
+  packed_.push_front(Packed{raw, level, pdfDeflate(raw, level)});
+  if (packed_.size() > 16) packed_.pop_back();
+  return packed_.front().packed;
+}
+
+bool PdfFontCache::subset(const PdfFace& face, const std::vector<std::uint32_t>& glyphs, PdfSubset& out) {
+  if (!face.source) return false;
+  for (auto it = subsets_.begin(); it != subsets_.end(); ++it) {
+    if (it->face != &face || it->glyphs != glyphs) continue;
+    subsets_.splice(subsets_.begin(), subsets_, it);
+    out = it->subset;
+    return true;
+  }
   hb_subset_input_t* input = hb_subset_input_create_or_fail();
   if (!input) return false;
   hb_set_t* set = hb_subset_input_glyph_set(input);
   hb_set_add(set, 0);
   for (std::uint32_t g : glyphs) hb_set_add(set, g);
   hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_NO_HINTING);
+  std::lock_guard lock(face.source->subsetting);
+  if (!face.source->face) {
+    hb_subset_input_destroy(input);
+    return false;
+  }
+  if (!face.source->prepared && ++face.source->subsets == 2) {
+    if (hb_face_t* prepared = hb_subset_preprocess(face.source->face); prepared && prepared != hb_face_get_empty()) {
+      hb_face_destroy(face.source->face);
+      face.source->face = prepared;
+    }
+    face.source->prepared = true;
+  }
   hb_subset_plan_t* plan = hb_subset_plan_create_or_fail(face.source->face, input);
   hb_subset_input_destroy(input);
   if (!plan) return false;
@@ -242,12 +287,18 @@ bool PdfFontCache::subset(const PdfFace& face, const std::vector<std::uint32_t>&
     const char* data = hb_blob_get_data(blob, &length);
     if (data && length > 0) {
       out.program = QByteArray(data, length);
+      out.packed = pdfDeflate(out.program, 6);
       ok = true;
     }
     hb_blob_destroy(blob);
     hb_face_destroy(cut);
   }
   hb_subset_plan_destroy(plan);
+  if (ok) {
+    constexpr std::size_t kKept = 16;
+    subsets_.push_front(CutSubset{&face, glyphs, out});
+    if (subsets_.size() > kKept) subsets_.pop_back();
+  }
   return ok;
 }
 

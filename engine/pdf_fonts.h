@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -38,12 +39,38 @@ struct PdfFace {
 // One document's copy of a face.
 struct PdfSubset {
   QByteArray program;  // an OpenType file holding only the glyphs asked for
+  QByteArray packed;   // `program` compressed, as the PDF stores it
   std::unordered_map<std::uint32_t, std::uint32_t> glyphs;  // original glyph -> glyph in `program`
 };
 
+// The faces read so far, by identity, for every cache that shares them: a face's tables are
+// read and prepared once per process however many engines and threads print with it.  Safe
+// to use from several threads at a time; a face, once made, never changes or moves.
+class PdfFaceStore {
+ public:
+  PdfFaceStore();
+  ~PdfFaceStore();
+  PdfFaceStore(const PdfFaceStore&) = delete;
+  PdfFaceStore& operator=(const PdfFaceStore&) = delete;
+
+  // The face `font` is drawn with, read from it the first time its identity is seen; null
+  // when it cannot be embedded.
+  const PdfFace* face(const QRawFont& font);
+  std::size_t size() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::list<PdfFace> faces_;  // stable addresses; a handful of faces per program
+  QHash<QByteArray, PdfFace*> byIdentity_;
+};
+
+// What one engine's PDFs know of their fonts.  Raw fonts belong to the thread that made
+// them, so each cache keeps its own; the faces behind them may come from a store shared
+// with other caches.
 class PdfFontCache {
  public:
-  PdfFontCache();
+  // `faces` null: a store of its own.
+  explicit PdfFontCache(std::shared_ptr<PdfFaceStore> faces = nullptr);
   ~PdfFontCache();
   PdfFontCache(const PdfFontCache&) = delete;
   PdfFontCache& operator=(const PdfFontCache&) = delete;
@@ -53,14 +80,31 @@ class PdfFontCache {
   const PdfFace* face(const QRawFont& font);
 
   // Cuts the face down to `glyphs` (glyph 0 is always kept).  False if the subsetter fails.
-  bool subset(const PdfFace& face, const std::vector<std::uint32_t>& glyphs, PdfSubset& out) const;
+  // Documents printed through one template mostly show the same glyphs of their labels'
+  // fonts: the last subsets cut are kept and handed out again for the same glyphs.
+  bool subset(const PdfFace& face, const std::vector<std::uint32_t>& glyphs, PdfSubset& out);
 
-  std::size_t size() const { return faces_.size(); }
+  std::size_t size() const { return faces_->size(); }
+
+  // `raw` compressed at `level`: a subset's text map comes out the same document after
+  // document, and compressing it again each time would cost more than the rest of the font.
+  QByteArray packed(const QByteArray& raw, int level);
 
  private:
-  std::list<PdfFace> faces_;  // stable addresses; a handful of faces per program
-  QHash<QByteArray, PdfFace*> byIdentity_;
+  std::shared_ptr<PdfFaceStore> faces_;
   QHash<QRawFont, const PdfFace*> byRawFont_;  // raw fonts seen (one per face and size)
+  struct CutSubset {
+    const PdfFace* face;
+    std::vector<std::uint32_t> glyphs;
+    PdfSubset subset;
+  };
+  std::list<CutSubset> subsets_;  // most recently used first
+  struct Packed {
+    QByteArray raw;
+    int level;
+    QByteArray packed;
+  };
+  std::list<Packed> packed_;  // most recently used first
 };
 
 }  // namespace tz::engine

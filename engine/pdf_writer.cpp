@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <set>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -21,21 +23,55 @@ namespace tz::engine {
 
 namespace {
 
-// Numbers as PDF reads them: no exponent, no locale, no trailing zeros.
+// Numbers as PDF reads them: no exponent, no locale, no trailing zeros.  Written from the
+// integer of the rounded value: a page has thousands of them, and formatting a double is
+// most of what writing a page costs otherwise.  `v` written into `buf` (32 bytes at least); returns its length.
+int formatNum(char* buf, double v, int decimals) {
+  static constexpr double kScale[] = {1, 10, 100, 1000};
+  decimals = std::clamp(decimals, 0, 3);
+  const double scaled = v * kScale[decimals];
+  if (!std::isfinite(v) || std::abs(scaled) >= 1e15) {
+    buf[0] = '0';
+    return 1;
+  }
+  const long long n = std::llround(scaled);
+  if (n == 0) {
+    buf[0] = '0';
+    return 1;
+  }
+  char digits[32];
+  char* end = digits + sizeof digits;
+  char* p = end;
+  const bool negative = n < 0;
+  unsigned long long u = negative ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+  int fraction = decimals;
+  // The fraction's trailing zeros are not written, nor a point with nothing after it.
+  while (fraction > 0 && u % 10 == 0) {
+    u /= 10;
+    --fraction;
+  }
+  for (int i = 0; i < fraction; ++i) {
+    *--p = static_cast<char>('0' + u % 10);
+    u /= 10;
+  }
+  if (fraction > 0) *--p = '.';
+  do {
+    *--p = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u != 0);
+  if (negative) *--p = '-';
+  std::memcpy(buf, p, static_cast<std::size_t>(end - p));
+  return static_cast<int>(end - p);
+}
+
 void num(QByteArray& out, double v, int decimals = 3) {
-  const double unit = decimals == 3 ? 0.0005 : decimals == 2 ? 0.005 : 0.05;
-  if (std::abs(v) < unit || !std::isfinite(v)) {
-    out += '0';
-    return;
-  }
-  char buf[48];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
-  char* end = r.ptr;
-  if (decimals > 0) {
-    while (end[-1] == '0') --end;
-    if (end[-1] == '.') --end;
-  }
-  out.append(buf, end - buf);
+  char buf[32];
+  out.append(buf, formatNum(buf, v, decimals));
+}
+
+void num(std::string& out, double v, int decimals = 3) {
+  char buf[32];
+  out.append(buf, static_cast<std::size_t>(formatNum(buf, v, decimals)));
 }
 
 void integer(QByteArray& out, long long v) {
@@ -44,12 +80,11 @@ void integer(QByteArray& out, long long v) {
   out.append(buf, r.ptr - buf);
 }
 
-void hex4(QByteArray& out, std::uint32_t v) {
+template <class Bytes>
+void hex4(Bytes& out, std::uint32_t v) {
   static const char digits[] = "0123456789ABCDEF";
-  out += digits[(v >> 12) & 15];
-  out += digits[(v >> 8) & 15];
-  out += digits[(v >> 4) & 15];
-  out += digits[v & 15];
+  const char four[4] = {digits[(v >> 12) & 15], digits[(v >> 8) & 15], digits[(v >> 4) & 15], digits[v & 15]};
+  out.append(four, 4);
 }
 
 QByteArray utf16Hex(const QString& s) {
@@ -581,33 +616,38 @@ class Writer {
       double pen = 0;  // where the reader puts the next glyph, in points
       bool open = false;
       double lineY = 0;
+      // Glyph by glyph into plain bytes, handed to the page once: appending to the page a
+      // few bytes at a time costs more than working them out.
+      std::string& tj = glyphBytes_;
+      tj.clear();
       for (qsizetype i = 0; i < glyphs.size(); ++i) {
         const double gx = t.x + at[i].x() / kTextScale;
         const double gy = t.baseline + at[i].y() / kTextScale;
         if (!open || std::abs(gy - lineY) > 0.001) {
-          if (open) c() += ">]TJ\n";
-          c() += fakeItalic ? "1 0 0.2126 1 " : "1 0 0 1 ";
-          num(c(), gx);
-          c() += ' ';
-          num(c(), y(gy));
-          c() += " Tm[<";
+          if (open) tj += ">]TJ\n";
+          tj += fakeItalic ? "1 0 0.2126 1 " : "1 0 0 1 ";
+          num(tj, gx);
+          tj += ' ';
+          num(tj, y(gy));
+          tj += " Tm[<";
           open = true;
           lineY = gy;
           pen = gx;
         } else {
           const double adjust = (pen - gx) * 1000 / size;
           if (std::abs(adjust) >= 0.05) {
-            c() += '>';
-            num(c(), adjust, 1);
-            c() += '<';
+            tj += '>';
+            num(tj, adjust, 1);
+            tj += '<';
             pen = gx;
           }
         }
         const auto to = use->subset.glyphs.find(glyphs[i]);
-        hex4(c(), to == use->subset.glyphs.end() ? 0 : to->second);
+        hex4(tj, to == use->subset.glyphs.end() ? 0 : to->second);
         pen += roundedWidth(*use->face, glyphs[i]) * size / 1000;
       }
-      if (open) c() += ">]TJ\n";
+      if (open) tj += ">]TJ\n";
+      c().append(tj.data(), static_cast<qsizetype>(tj.size()));
       if (fakeBold) c() += "0 Tr\n";
       if (t.underline) {
         const double start = t.x + at.front().x() / kTextScale;
@@ -636,6 +676,9 @@ class Writer {
   // runs are left to the reader, which puts what it finds drawn from right to left back in
   // logical order itself (and would turn a logical replacement around).
   bool readsAsDrawn(const TextRun& t, const QList<QGlyphRun>& runs) {
+    // Latin letters before the combining marks are drawn in the order they are written:
+    // nearly every run of a fiscal document, spared the comparison.
+    if (std::all_of(t.text.cbegin(), t.text.cend(), [](QChar c) { return c.unicode() < 0x300; })) return true;
     std::vector<std::pair<double, const QString*>> placed;
     for (const QGlyphRun& g : runs) {
       if (g.isRightToLeft()) return true;
@@ -679,7 +722,11 @@ class Writer {
     const QRectF whole(r.image.rect());
     const QRectF source = r.source.isNull() ? whole : r.source;
     if (source.isEmpty()) return;
-    const int enlarge = r.smooth ? 0 : sharpEnlargement(r.target.width(), source.width());
+    // A one-bit picture (a QR symbol's modules) is written as it is: /Interpolate false has
+    // the viewer scale it by whole pixels, so each module stays a sharp square, and the few
+    // hundred bytes cost nothing to compress.  Gray or colour pictures printed unsmoothed are
+    // enlarged instead, where a viewer's own smoothing would blur their edges.
+    const int enlarge = r.smooth || r.image.depth() == 1 ? 0 : sharpEnlargement(r.target.width(), source.width());
     const PdfImage& encoded = images_.get(r.image, enlarge);
     int& object = imageObjects_[encoded.data.constData()];
     if (object == 0) {
@@ -776,7 +823,9 @@ class Writer {
     integer(o, contents);
     o += " 0 R>>";
     file_.end();
-    file_.stream(contents, "/Filter/FlateDecode", pdfDeflate(content_, 6));
+    // Page content is new in every document and most of the bytes to compress: the fast
+    // levels take a quarter of the time for a few percent more bytes.
+    file_.stream(contents, "/Filter/FlateDecode", pdfDeflate(content_, 2));
     return pageObject;
   }
 
@@ -858,11 +907,11 @@ class Writer {
     fd += " 0 R>>";
     file_.end();
 
-    const QByteArray packed = pdfDeflate(f.subset.program, 6);
     if (face.cff)
-      file_.stream(program, "/Subtype/OpenType/Filter/FlateDecode", packed);
+      file_.stream(program, "/Subtype/OpenType/Filter/FlateDecode", f.subset.packed);
     else
-      file_.stream(program, "/Length1 " + QByteArray::number(f.subset.program.size()) + "/Filter/FlateDecode", packed);
+      file_.stream(program, "/Length1 " + QByteArray::number(f.subset.program.size()) + "/Filter/FlateDecode",
+                   f.subset.packed);
 
     // What each glyph reads as, for copying and searching.
     std::vector<std::pair<std::uint32_t, const QString*>> map;
@@ -888,7 +937,7 @@ class Writer {
       cmap += "endbfchar\n";
     }
     cmap += "endcmap\nCMapName currentdict/CMap defineresource pop\nend\nend\n";
-    file_.stream(toUnicode, "/Filter/FlateDecode", pdfDeflate(cmap, 6));
+    file_.stream(toUnicode, "/Filter/FlateDecode", fonts_.packed(cmap, 6));
   }
 
   void writeResources() {
@@ -935,6 +984,7 @@ class Writer {
 
   const Document& doc_;
   PdfFontCache& fonts_;
+  std::string glyphBytes_;  // a text run's glyphs as they are being written
   PdfImageCache& images_;
   PdfFile file_;
   int resources_ = 0;

@@ -8,11 +8,9 @@
 #include "engine/printer_match.h"
 
 #include <QGuiApplication>
-#include <QDateTime>
-#include <QFileInfo>
-#include <QImageReader>
 #include <QPrinterInfo>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace tz::engine {
@@ -37,9 +35,34 @@ std::string previewSuppressed() {
   return {};
 }
 
+// A picture given as a grid of black and white modules: one bit per module, with the
+// resolution that makes its natural size that of the whole picture (a template showing it
+// at its natural size sees no difference).  Null when the image has no such grid.
+QImage moduleImage(const report::Image& image) {
+  if (!image.hasModules()) return {};
+  const int n = image.modules;
+  for (std::uint8_t v : image.moduleGray)
+    if (v != 0 && v != 255) return {};
+  QImage img(n, n, QImage::Format_Mono);
+  img.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+  img.fill(1);
+  for (int y = 0; y < n; ++y) {
+    uchar* line = img.scanLine(y);
+    for (int x = 0; x < n; ++x)
+      if (image.moduleGray[static_cast<std::size_t>(y) * n + x] == 0) line[x / 8] &= static_cast<uchar>(~(0x80 >> (x % 8)));
+  }
+  // Pictures without a resolution of their own count as 96 dpi (layout.cpp).
+  constexpr double kDotsPerMeterAt96Dpi = 96 / 0.0254;
+  img.setDotsPerMeterX(static_cast<int>(std::lround(kDotsPerMeterAt96Dpi * n / image.width)));
+  img.setDotsPerMeterY(static_cast<int>(std::lround(kDotsPerMeterAt96Dpi * n / image.height)));
+  return img;
+}
+
 }  // namespace
 
-QtEngine::QtEngine() = default;
+QtEngine::QtEngine(std::shared_ptr<SharedResources> shared)
+    : shared_(shared ? std::move(shared) : std::make_shared<SharedResources>()),
+      pdfFonts_(shared_->faces()) {}
 QtEngine::~QtEngine() = default;
 
 void QtEngine::registerRowSource(const std::string& name, report::RowSource* source) {
@@ -54,7 +77,7 @@ void QtEngine::setDestination(report::Destination destination, const std::string
 
 void QtEngine::open(const std::string& templatePath) {
   close();
-  tpl_ = std::make_unique<Template>(loadTemplate(templatePath));
+  tpl_ = shared_->templateAt(templatePath);
   printerAsked_.clear();
   printerFound_ = false;
 }
@@ -143,10 +166,13 @@ void QtEngine::setBitmapImage(const std::string& page, const std::string& name,
   bitmap(page, name);
   if (!image.valid())
     throw EngineError("the image for bitmap \"" + name + "\" is empty or inconsistent");
-  QImage img(image.width, image.height, QImage::Format_Grayscale8);
-  for (int y = 0; y < image.height; ++y)
-    std::copy_n(image.gray.data() + static_cast<std::size_t>(y) * image.width, image.width,
-                img.scanLine(y));
+  QImage img = moduleImage(image);
+  if (img.isNull()) {
+    img = QImage(image.width, image.height, QImage::Format_Grayscale8);
+    for (int y = 0; y < image.height; ++y)
+      std::copy_n(image.gray.data() + static_cast<std::size_t>(y) * image.width, image.width,
+                  img.scanLine(y));
+  }
   const Page* p = pageByFullName(page);
   pictures_[{p->name, name}] = Picture{std::move(img), std::string(), true};
 }
@@ -169,6 +195,10 @@ void QtEngine::setConnectionName(const std::string& dataView, const std::string&
 }
 
 bool QtEngine::selectPrinter(const std::string& name) {
+  // A PDF file needs no printer: asking the system for its printers costs more than writing
+  // a one-page PDF (the print system's libraries load, its server is asked).  A later
+  // printer run selects its own.
+  if (destination_ == report::Destination::File) return false;
   const QStringList names = installed_ ? *installed_ : QPrinterInfo::availablePrinterNames();
   const int i = matchPrinter(names, QString::fromStdString(name));
   printerAsked_ = name;
@@ -204,36 +234,6 @@ report::RowSource* QtEngine::resolve(const Band& band) const {
                                                     ", which the program does not provide");
 }
 
-// The same logo is printed run after run; decoding it once is enough while the file stays
-// the same (same size and modification time).
-QImage QtEngine::readPicture(const std::string& file, const std::string& bitmapName) {
-  const QFileInfo info(QString::fromStdString(file));
-  const auto stamp = std::make_pair(info.lastModified().toMSecsSinceEpoch(), info.size());
-  if (auto it = pictureCache_.find(file); it != pictureCache_.end() && it->second.first == stamp)
-    return it->second.second;
-  std::string why;
-  QImage image = readPictureFile(file, why);
-  if (image.isNull())
-    throw EngineError("cannot read the picture " + file + " for bitmap \"" + bitmapName + "\": " + why);
-  // An alpha channel that is opaque everywhere would still be written as a mask.
-  if (image.hasAlphaChannel()) {
-    bool opaque = true;
-    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < argb.height() && opaque; ++y) {
-      const QRgb* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-      for (int x = 0; x < argb.width(); ++x)
-        if (qAlpha(line[x]) != 255) {
-          opaque = false;
-          break;
-        }
-    }
-    if (opaque) image = argb.convertToFormat(QImage::Format_RGB32);
-  }
-  if (pictureCache_.size() >= 8) pictureCache_.clear();
-  pictureCache_[file] = {stamp, image};
-  return image;
-}
-
 std::vector<const Page*> QtEngine::printedPages() const {
   if (pageList_.empty()) return {&tpl_->pages.front()};
   std::vector<const Page*> pages;
@@ -250,7 +250,7 @@ Document QtEngine::layout(const std::function<void(const LayoutProblem&)>& probl
   req.pages = printedPages();
   for (auto& [key, pic] : pictures_) {
     if (pic.file.empty() || !pic.image.isNull()) continue;
-    pic.image = readPicture(pic.file, key.second);
+    pic.image = shared_->picture(pic.file, key.second);
   }
   req.params = &params_;
   req.image = [this](const Page& page, const Element& e, bool* fromProgram) -> const QImage* {
@@ -261,6 +261,7 @@ Document QtEngine::layout(const std::function<void(const LayoutProblem&)>& probl
   };
   req.source = [this](const Band& band) { return resolve(band); };
   req.problem = problem;
+  req.shapes = &shapes_;
   req.maxPages = pageLimit_;
   req.coverage = &coverage_;
   req.warn = [this](const std::string& texto) { messages_->Aviso(texto); };
@@ -271,25 +272,59 @@ void QtEngine::warnUnknownNames(const std::vector<const Page*>& pages) {
   if (contracts_.empty()) return;
   // The columns of this run's rows, and those the same data view gets from the other
   // generations: one template serves them all, so a column only another generation's rows
-  // have is no misspelling.
-  const auto columnsOf = [this](const Band& band) -> std::optional<std::vector<std::string>> {
+  // have is no misspelling.  Asked once per band: a band's every name needs them.
+  if (namesChecked_.tpl != tpl_ || namesChecked_.pages != pages) {
+    namesChecked_ = {};
+    namesChecked_.tpl = tpl_;
+    namesChecked_.pages = pages;
+    namesChecked_.uses = namesUsed(*tpl_, &pages);
+  }
+  std::map<const Band*, std::optional<std::vector<std::string>>> columns;
+  const ColumnsOf columnsOf = [&](const Band& band) -> std::optional<std::vector<std::string>> {
+    if (auto it = columns.find(&band); it != columns.end()) return it->second;
+    std::optional<std::vector<std::string>> names;
     try {
-      std::vector<std::string> names;
-      for (const report::Column& c : resolve(band)->columns()) names.push_back(c.name);
-      if (const auto otras = contractColumns(*tpl_, band, contracts_)) {
-        for (const std::string& c : *otras) {
-          const auto igual = [&](const std::string& n) {
-            return QString::fromStdString(n).compare(QString::fromStdString(c), Qt::CaseInsensitive) == 0;
-          };
-          if (std::none_of(names.begin(), names.end(), igual)) names.push_back(c);
+      std::vector<std::string> own;
+      for (const report::Column& c : resolve(band)->columns()) own.push_back(c.name);
+      auto& [rows, merged] = namesChecked_.merged[&band];
+      if (rows != own || merged.empty()) {
+        merged = own;
+        if (const auto otras = contractColumns(*tpl_, band, contracts_)) {
+          for (const std::string& c : *otras) {
+            const auto igual = [&](const std::string& n) {
+              return QString::fromStdString(n).compare(QString::fromStdString(c), Qt::CaseInsensitive) == 0;
+            };
+            if (std::none_of(merged.begin(), merged.end(), igual)) merged.push_back(c);
+          }
         }
+        rows = std::move(own);
       }
-      return names;
+      names = merged;
     } catch (const EngineError&) {
-      return std::nullopt;  // the layout has reported it already
+      names.reset();  // the layout has reported it already
     }
+    return columns.emplace(&band, std::move(names)).first->second;
   };
-  for (const Finding& f : unknownNames(namesUsed(*tpl_, &pages), contracts_, &params_, columnsOf))
+  // What the names would give without this document's values depends only on the template,
+  // its printed pages and the rows' columns: worked out once.  A document's values only
+  // provide names, so when that finds nothing, neither does the document.
+  const std::vector<NameUse>& uses = namesChecked_.uses;
+  for (const NameUse& u : uses)
+    if (u.band) columnsOf(*u.band);
+  std::string key;
+  for (const Page* p : pages) key.append(p->name).push_back('\n');
+  for (const auto& [band, names] : columns) {
+    key.append(band->dataView).push_back(':');
+    if (names)
+      for (const std::string& n : *names) key.append(n).push_back(',');
+    key.push_back('\n');
+  }
+  if (namesChecked_.key != key) {
+    namesChecked_.key = key;
+    namesChecked_.anything = !unknownNames(uses, contracts_, nullptr, columnsOf).empty();
+  }
+  if (!namesChecked_.anything) return;
+  for (const Finding& f : unknownNames(uses, contracts_, &params_, columnsOf))
     messages_->Aviso(report::located(tpl_->path, f.line, f.text));
 }
 
@@ -314,10 +349,12 @@ void QtEngine::execute() {
   switch (destination_) {
     case report::Destination::File:
       writePdf(doc, QString::fromStdString(outputFile_), &pdfImages_, &pdfFonts_);
+      pagesOutput_ += doc.pages.size();
       break;
     case report::Destination::Printer:
       warnPrinter();
       printDocument(doc, printer_, printerFile_);
+      pagesOutput_ += doc.pages.size();
       break;
     case report::Destination::Preview:
       if (previewHandler_) {

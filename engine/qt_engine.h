@@ -6,6 +6,7 @@
 #include "engine/layout.h"
 #include "engine/pdf_fonts.h"
 #include "engine/pdf_images.h"
+#include "engine/shared_resources.h"
 #include "engine/template.h"
 #include "engine/template_check.h"
 #include "report/contrato.h"
@@ -23,9 +24,13 @@
 
 namespace tz::engine {
 
+// One engine serves one conversion at a time, on one thread.  Engines on other threads may
+// share what never changes once read (`shared`: parsed templates, decoded pictures, font
+// files); each keeps its own values, pages and output state.
 class QtEngine final : public report::Engine {
  public:
-  QtEngine();
+  // `shared` null: resources of its own.
+  explicit QtEngine(std::shared_ptr<SharedResources> shared = nullptr);
   ~QtEngine() override;
 
   void registerRowSource(const std::string& name, report::RowSource* source) override;
@@ -61,7 +66,10 @@ class QtEngine final : public report::Engine {
   // The names the program can ever set, of every generation (one template often serves
   // several).  With them, a run warns about every name its printed pages use that neither
   // they nor the run provide; without them it cannot tell a misspelling from an unset value.
-  void setContracts(std::vector<const ContratoDePlantilla*> contracts) { contracts_ = std::move(contracts); }
+  void setContracts(std::vector<const ContratoDePlantilla*> contracts) {
+    contracts_ = std::move(contracts);
+    namesChecked_ = {};
+  }
 
   // What a run looked like, for the template check: the open template, the values set,
   // and what the layout had to cut or draw over.
@@ -73,6 +81,9 @@ class QtEngine final : public report::Engine {
   // Set: execute() lays the report out and hands the run over instead of producing any
   // output.  Empty: normal runs.
   void setDryRun(std::function<void(const CheckedRun&)> dryRun) { dryRun_ = std::move(dryRun); }
+
+  // Pages this engine has written to PDF files and printers so far.
+  std::size_t pagesOutput() const { return pagesOutput_; }
 
   // Printer output goes to this PDF file through the printer driver (no printer needed).
   void setPrinterOutputFile(const QString& path) { printerFile_ = path; }
@@ -98,11 +109,11 @@ class QtEngine final : public report::Engine {
   const Element& bitmap(const std::string& page, const std::string& name) const;
   report::RowSource* resolve(const Band& band) const;
   void requireTemplate() const;
-  QImage readPicture(const std::string& file, const std::string& bitmapName);
 
+  std::shared_ptr<SharedResources> shared_;
   report::Destination destination_ = report::Destination::Preview;
   std::string outputFile_;
-  std::unique_ptr<Template> tpl_;
+  std::shared_ptr<const Template> tpl_;
   QHash<QString, QString> params_;
   std::map<std::pair<std::string, std::string>, Picture> pictures_;
   std::vector<std::string> pageList_;
@@ -113,15 +124,29 @@ class QtEngine final : public report::Engine {
   std::optional<QStringList> installed_;
   PreviewHandler previewHandler_;
   QString printerFile_;
-  std::map<std::string, std::pair<std::pair<qint64, qint64>, QImage>> pictureCache_;
+  TextShapes shapes_;        // labels laid out once for every run
   PdfImageCache pdfImages_;  // the logo compressed once for every PDF
-  PdfFontCache pdfFonts_;    // font files read once for every PDF
+  PdfFontCache pdfFonts_;    // raw fonts seen, and their faces read once for every PDF
+  std::size_t pagesOutput_ = 0;
   MensajesEnConsola console_;
   MensajesAlUsuario* messages_ = &console_;
   std::vector<const ContratoDePlantilla*> contracts_;
   std::function<void(const CheckedRun&)> dryRun_;
   std::string printerAsked_;  // by this run's selectPrinter, and whether it was found
   bool printerFound_ = false;
+
+  // Whether the names the printed pages use could need a warning at all, for the template,
+  // pages and columns of `key`; and what that is worked out from, kept while the template
+  // and its printed pages stay the same (every document of a batch).
+  struct NamesChecked {
+    std::shared_ptr<const Template> tpl;
+    std::vector<const Page*> pages;
+    std::vector<NameUse> uses;
+    // A band's row columns, as the rows gave them and with the other generations' added.
+    std::map<const Band*, std::pair<std::vector<std::string>, std::vector<std::string>>> merged;
+    std::string key;
+    bool anything = true;
+  } namesChecked_;
 
   // The template's first page, or those of the page list.
   std::vector<const Page*> printedPages() const;

@@ -2,20 +2,58 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+#include <mutex>
+
 namespace tz::engine {
 
 namespace {
-QtMessageCapture* current = nullptr;
+
+// Each thread collects its own conversion's messages: a batch runs several at once.
+thread_local QtMessageCapture* current = nullptr;
+
+// One handler of ours is installed while any thread captures; messages of threads that do
+// not capture go where they went before.
+std::mutex installMutex;
+int capturing = 0;
+QtMessageHandler before = nullptr;
+
+void passOn(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  QtMessageHandler handler;
+  {
+    std::lock_guard lock(installMutex);
+    handler = before;
+  }
+  if (handler) {
+    handler(type, context, message);
+  } else {
+    const QByteArray line = qFormatLogMessage(type, context, message).toLocal8Bit();
+    std::fprintf(stderr, "%s\n", line.constData());
+  }
+}
+
 }  // namespace
 
-void collectQtMessage(QtMsgType, const QMessageLogContext&, const QString& message) {
+std::recursive_mutex& standardErrorMutex() {
+  static std::recursive_mutex m;
+  return m;
+}
+
+void collectQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (current) current->lines_.append(message);
+  else passOn(type, context, message);
 }
 
 QtMessageCapture::QtMessageCapture(bool standardError) : outer_(current) {
   current = this;
-  previous_ = qInstallMessageHandler(collectQtMessage);
+  {
+    std::lock_guard lock(installMutex);
+    if (capturing++ == 0) before = qInstallMessageHandler(collectQtMessage);
+  }
   if (standardError) {
+    // Standard error is the process's: while it points at the scratch file no other
+    // thread may write there, or its lines would be taken for this capture's.
+    heldError_ = std::unique_lock(standardErrorMutex());
     std::fflush(stderr);
     scratch_ = std::tmpfile();
     savedError_ = scratch_ ? ::dup(STDERR_FILENO) : -1;
@@ -41,7 +79,11 @@ QStringList QtMessageCapture::finish() {
     std::fclose(scratch_);
     scratch_ = nullptr;
   }
-  qInstallMessageHandler(previous_);
+  if (heldError_.owns_lock()) heldError_.unlock();
+  {
+    std::lock_guard lock(installMutex);
+    if (--capturing == 0) qInstallMessageHandler(before);
+  }
   current = outer_;
   QStringList said;
   for (const QString& l : lines_)

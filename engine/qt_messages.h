@@ -5,14 +5,16 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <mutex>
 
 namespace tz::engine {
 
 // While alive, Qt's messages (qWarning and the like) are collected here instead of
 // reaching the handler installed before; with `standardError`, so is whatever is written
 // to standard error meanwhile (libpng writes its complaints there itself).  Captures nest:
-// the inner one collects, and everything is put back as it was when it ends.  For the
-// thread that runs the conversions only.
+// the inner one collects, and everything is put back as it was when it ends.  Each thread
+// collects its own messages; those of a thread that does not capture go where they went
+// before.
 class QtMessageCapture {
  public:
   explicit QtMessageCapture(bool standardError = false);
@@ -26,12 +28,16 @@ class QtMessageCapture {
  private:
   QStringList lines_;
   QtMessageCapture* outer_ = nullptr;
-  void (*previous_)(QtMsgType, const QMessageLogContext&, const QString&) = nullptr;
   std::FILE* scratch_ = nullptr;
+  std::unique_lock<std::recursive_mutex> heldError_;
   int savedError_ = -1;
   bool active_ = true;
 
   friend void collectQtMessage(QtMsgType, const QMessageLogContext&, const QString&);
 };
+
+// Held while a capture has standard error pointed elsewhere: another thread that writes
+// to standard error holds it too, so that its lines are never caught by that capture.
+std::recursive_mutex& standardErrorMutex();
 
 }  // namespace tz::engine

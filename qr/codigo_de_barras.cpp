@@ -74,6 +74,21 @@ std::string TCodigoDeBarras::payloadQRCodeCP(std::string_view IdCCP, std::string
   return p;
 }
 
+int TCodigoDeBarras::NumeroDeModulos() const {
+  const bool exacto = QRCode.marginPixels == 0 && QRCode.offsetX == 0 && QRCode.offsetY == 0 &&
+                      QRCode.width == BMP.width() && QRCode.height == BMP.height();
+  return exacto ? QRCode.matrix().size() : 0;
+}
+
+std::vector<Color> TCodigoDeBarras::Modulos() const {
+  const int n = NumeroDeModulos();
+  std::vector<Color> m(static_cast<std::size_t>(n) * n);
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < n; ++c)
+      m[static_cast<std::size_t>(r) * n + c] = QRCode.matrix().dark(c, r) ? QRCode.barColor : QRCode.backColor;
+  return m;
+}
+
 bool TCodigoDeBarras::paint(std::string payload) {
   QRCode.code = std::move(payload);
   return QRCode.paintBarcodeAutoSize(BMP);

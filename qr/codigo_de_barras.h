@@ -3,6 +3,7 @@
 // schema generation and paints its symbol into one 200 x 200 bitmap.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "qr/qr_code.h"
 #include "qr/raster.h"
@@ -40,6 +41,12 @@ class TCodigoDeBarras {
   // The total of the 2.0-3.2 query: ten integer digits, ".", six decimals; a text that
   // is not a number counts as 0.
   static std::string formatTotal(std::string_view Total);
+
+  // The modules of the symbol BMP shows, row by row (kBlack dark, kWhite light), and how
+  // many there are on a side; empty and 0 when BMP holds no symbol, or not exactly the
+  // symbol (a margin or an offset set on QRCode).  BMP is these modules scaled to its size.
+  std::vector<Color> Modulos() const;
+  int NumeroDeModulos() const;
 
   Raster BMP;
   TQRCode QRCode;

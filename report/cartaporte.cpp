@@ -523,7 +523,7 @@ bool ImprimeCartaPorte(report::Engine& engine, const cartaporte30::TXMLCartaPort
           // template may hold must never pass for this document's code.
           codigoDeBarras.QRCodeCP(idCCP, ubicaciones.Ubicacion(0).FechaHoraSalidaLlegada(),
                                   fechaTimbrado);
-          engine.setBitmapImage(pagina, imagen, reporte::ImagenDe(codigoDeBarras.BMP));
+          engine.setBitmapImage(pagina, imagen, reporte::ImagenDe(codigoDeBarras));
         }
       }
     }

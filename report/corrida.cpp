@@ -93,7 +93,7 @@ void CorridaDeReporte::Imagenes(const std::string& LogoFName, TCodigoDeBarras& c
   if (report::requireComponent(engine_, report::ComponentKind::Bitmap, "QRCode", principal_)) {
     if (pintaQR) {
       pintaQR();
-      engine_.setBitmapImage(principal_, "QRCode", ImagenDe(codigoDeBarras.BMP));
+      engine_.setBitmapImage(principal_, "QRCode", ImagenDe(codigoDeBarras));
     }
   } else if (pintaQR) {
     mensajes_.Aviso("template " + Entre(plantilla_) + " has no image \"QRCode\" on " + Entre(principal_) +

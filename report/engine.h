@@ -36,8 +36,20 @@ struct Image {
   int height = 0;
   std::vector<std::uint8_t> gray;  // width * height bytes
 
+  // The same picture as a square grid of modules, when it is one (a QR symbol filling the
+  // picture): modules * modules values, row-major, 0 = dark, 255 = light; module (c, r)
+  // covers the pixels whose column is c * width / modules (rounded down) and whose row is
+  // r * height / modules.  Empty otherwise.  The engine prints the grid instead of the
+  // pixels: one bit per module, scaled by the page, sharp at any size and far cheaper to
+  // write than the enlarged pixels.
+  int modules = 0;
+  std::vector<std::uint8_t> moduleGray;  // modules * modules bytes
+
   bool valid() const {
     return width > 0 && height > 0 && gray.size() == static_cast<std::size_t>(width) * height;
+  }
+  bool hasModules() const {
+    return modules > 0 && moduleGray.size() == static_cast<std::size_t>(modules) * modules;
   }
 };
 
@@ -171,7 +183,8 @@ class Engine {
   virtual void setConnectionName(const std::string& dataView, const std::string& connection) = 0;
 
   // Step 7.  Chooses an installed printer whose name matches loosely; no match keeps the
-  // current one.  Returns whether a printer was chosen.
+  // current one.  Returns whether a printer was chosen.  A run towards a PDF file chooses
+  // none (and the engine need not look at the printers at all).
   virtual bool selectPrinter(const std::string& name) = 0;
 
   // Step 8.  Names the template does not use are harmless; unset names print empty.

@@ -150,7 +150,7 @@ void TPDFUnitCFDI::Imagenes(reporte::CorridaDeReporte& corrida, const Complement
     const std::string V = TextoEntre(std::string(kMarcaHospital) + "\" Valor=\"", "\"", texto);
     codigoDeBarras_.QRCode.code = V;
     codigoDeBarras_.QRCode.paintBarcodeAutoSize(codigoDeBarras_.BMP);
-    engine_.setBitmapImage(principal, "QRCodeHospital", reporte::ImagenDe(codigoDeBarras_.BMP));
+    engine_.setBitmapImage(principal, "QRCodeHospital", reporte::ImagenDe(codigoDeBarras_));
     engine_.setParam("HumanRead", V);
   }
 }

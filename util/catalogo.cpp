@@ -42,13 +42,9 @@ Catalogo Catalogo::enCarpeta(const std::filesystem::path& carpetaPrograma) {
   return Catalogo(carpetaPrograma / kNombreArchivo);
 }
 
-Catalogo Catalogo::deTexto(std::string_view bytes) {
-  Catalogo c{std::filesystem::path()};
-  c.enMemoria_ = true;
-  c.cargado_ = true;
-  c.cargar(bytes);
-  return c;
-}
+Catalogo::Catalogo(EnMemoria, std::string_view bytes) : cargado_(true), enMemoria_(true) { cargar(bytes); }
+
+Catalogo Catalogo::deTexto(std::string_view bytes) { return Catalogo(EnMemoria{}, bytes); }
 
 void Catalogo::refrescar() const {
   if (enMemoria_) return;
@@ -116,7 +112,13 @@ void Catalogo::cargar(std::string_view bytes) const {
   }
 }
 
+std::string Catalogo::problema() const {
+  std::lock_guard lock(mutex_);
+  return problema_;
+}
+
 std::string Catalogo::Descripcion(std::string_view seccion, std::string_view clave) const {
+  std::lock_guard lock(mutex_);
   refrescar();
   const auto s = secciones_.find(fold(trimIni(seccion)));
   if (s == secciones_.end()) return {};

@@ -6,10 +6,11 @@
 // section and the first matching key win, names and values are trimmed of blanks, a
 // value wrapped in a pair of quotes loses them, lines starting with ";" are comments.
 //
-// One Catalogo belongs to the application context; it is not meant to be shared
-// between threads.
+// One Catalogo belongs to the application context and serves every conversion, those of a
+// batch's workers at the same time too: its lookups may run on several threads at once.
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -40,15 +41,21 @@ class Catalogo {
 
   // Why the last read of the file found no usable text, or how it had to be decoded;
   // names the file.  Empty when the file was read as UTF-8 (or is simply absent).
-  const std::string& problema() const { return problema_; }
+  std::string problema() const;
 
  private:
   using Seccion = std::unordered_map<std::string, std::string>;
+
+  // A catalogue of the bytes given, made in place: the mutex cannot be moved.
+  struct EnMemoria {};
+  Catalogo(EnMemoria, std::string_view bytes);
 
   void refrescar() const;
   void cargar(std::string_view bytes) const;
 
   std::filesystem::path archivo_;
+  // Guards the cache below, which lookups refresh.
+  mutable std::mutex mutex_;
   // Cache of the parsed file and what it was parsed from.
   mutable bool cargado_ = false;
   mutable std::uintmax_t tamano_ = 0;

@@ -3,6 +3,11 @@
 // and write the PDF with the Qt engine.  A CFDI 4.0, 3.3 and 3.2 invoice, each stamped and
 // one page long.  Warm: the engine, catalogue and QR generator are reused between
 // iterations, as the application context reuses them.
+//
+// The same document over and over lets every cache keyed by content (the QR picture's
+// encoded form among them) skip its work; the *Distinct* runs print a different document
+// each iteration (another UUID, folio and total, so another QR symbol), as a batch does.
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -69,6 +74,32 @@ struct Generacion32 {
   static constexpr report::Destination kArchivo = report::Destination::File;
   static void Pregunta(Documento& doc) { benchmark::DoNotOptimize(doc.TieneNomina()); }
 };
+
+// `n` copies of `xml`, each with its own stamp UUID, folio and total: what changes from one
+// document of a batch to the next, and what the QR symbol is made of.
+std::vector<std::string> distinctDocuments(const std::string& xml, int n) {
+  const auto replaceValue = [](std::string& s, const std::string& attribute, const std::string& value) {
+    const std::string start = " " + attribute + "=\"";
+    const auto a = s.find(start);
+    if (a == std::string::npos) return;
+    const auto b = s.find('"', a + start.size());
+    s.replace(a + start.size(), b - a - start.size(), value);
+  };
+  std::vector<std::string> docs;
+  for (int i = 0; i < n; ++i) {
+    std::string d = xml;
+    char uuid[40];
+    std::snprintf(uuid, sizeof uuid, "6F1A2B3C-4D5E-4F60-8A1B-%012d", i);
+    const auto tfd = d.find("TimbreFiscalDigital ");
+    std::string stamp = d.substr(tfd);
+    replaceValue(stamp, "UUID", uuid);
+    d.replace(tfd, std::string::npos, stamp);
+    replaceValue(d, "Folio", std::to_string(1000 + i));
+    replaceValue(d, "Total", std::to_string(100 + i) + ".00");
+    docs.push_back(std::move(d));
+  }
+  return docs;
+}
 
 // The same invoice with `n` concepts, each with its taxes.
 std::string invoiceWithConcepts(int n) {
@@ -138,13 +169,20 @@ struct Context {
   typename Generacion::Unidad unidad;
 };
 
-// Loads and prints the document once per iteration, as the pipeline does; false when it
-// does not load.
+// Loads and prints one of the documents per iteration, in turn, as the pipeline does; false
+// when one does not load.
 template <class Motor, class Generacion>
-bool printEach(benchmark::State& state, const std::string& xml, Context<Motor, Generacion>& ctx,
+bool printEach(benchmark::State& state, const std::vector<std::string>& xmls, Context<Motor, Generacion>& ctx,
                const std::string& pdf) {
   const std::string plantilla = std::string(TEZMORA_SOURCE_DIR) + "/templates/factura.xml";
+  std::size_t next = 0;
+  std::string written;
   for (auto _ : state) {
+    const std::string& xml = xmls[next % xmls.size()];
+    // Each distinct document to a file of its own, as a batch writes them: renaming over
+    // the same file every time would have the file system write each one to disk at once.
+    const std::string out = xmls.size() > 1 ? pdf + "." + std::to_string(next) + ".pdf" : pdf;
+    ++next;
     typename Generacion::Documento doc;
     if (!doc.LoadFromString(xml)) {
       state.SkipWithError(doc.LastError().c_str());
@@ -152,24 +190,34 @@ bool printEach(benchmark::State& state, const std::string& xml, Context<Motor, G
     }
     // The pipeline chooses the template from these.
     Generacion::Pregunta(doc);
-    ctx.unidad.ExportaPDF(doc, pdf, plantilla, "", "", Generacion::kArchivo);
+    ctx.unidad.ExportaPDF(doc, out, plantilla, "", "", Generacion::kArchivo);
+    if (out != pdf) {
+      if (!written.empty()) std::filesystem::remove(written);
+      written = out;
+    }
   }
+  if (!written.empty()) std::filesystem::rename(written, pdf);
   return true;
 }
 
 template <class Generacion = Generacion40>
-void convert(benchmark::State& state, const std::string& xml) {
+void convert(benchmark::State& state, const std::vector<std::string>& xmls) {
   bench::ensureApplication();
   Context<engine::QtEngine, Generacion> ctx;
   const std::string pdf = QDir::tempPath().toStdString() + "/tezmora_report_bench.pdf";
-  if (!printEach(state, xml, ctx, pdf)) return;
+  if (!printEach(state, xmls, ctx, pdf)) return;
   state.counters["pdf_bytes"] = static_cast<double>(std::filesystem::file_size(pdf));
+}
+
+template <class Generacion = Generacion40>
+void convert(benchmark::State& state, const std::string& xml) {
+  convert<Generacion>(state, std::vector<std::string>{xml});
 }
 
 template <class Generacion = Generacion40>
 void parametersOnly(benchmark::State& state, const std::string& xml) {
   Context<RowReadingEngine, Generacion> ctx;
-  printEach(state, xml, ctx, "x.pdf");
+  printEach(state, {xml}, ctx, "x.pdf");
 }
 
 void StampedInvoiceWithoutRendering(benchmark::State& state) { parametersOnly(state, stampedInvoice()); }
@@ -180,6 +228,22 @@ BENCHMARK(Invoice300ConceptsWithoutRendering)->Unit(benchmark::kMillisecond);
 
 void StampedInvoiceToPdf(benchmark::State& state) { convert(state, stampedInvoice()); }
 BENCHMARK(StampedInvoiceToPdf)->Unit(benchmark::kMillisecond);
+
+// More documents than any cache keeps.  The CPU time is the whole process's: work Qt hands
+// to its own threads (scaling large pictures) counts too.
+constexpr int kDistinct = 500;
+
+void StampedInvoiceDistinctToPdf(benchmark::State& state) {
+  static const std::vector<std::string> docs = distinctDocuments(stampedInvoice(), kDistinct);
+  convert(state, docs);
+}
+BENCHMARK(StampedInvoiceDistinctToPdf)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+void StampedInvoice33DistinctToPdf(benchmark::State& state) {
+  static const std::vector<std::string> docs = distinctDocuments(stampedInvoice33(), kDistinct);
+  convert<Generacion33>(state, docs);
+}
+BENCHMARK(StampedInvoice33DistinctToPdf)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void StampedInvoice33ToPdf(benchmark::State& state) { convert<Generacion33>(state, stampedInvoice33()); }
 BENCHMARK(StampedInvoice33ToPdf)->Unit(benchmark::kMillisecond);

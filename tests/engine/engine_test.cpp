@@ -43,24 +43,6 @@ std::string infoField(const std::string& info, const std::string& field) {
   return {};
 }
 
-void setInvoiceParams(report::Engine& e) {
-  e.setParam("EmisorNombre", "Comercializadora del Bajío, S.A. de C.V.");
-  e.setParam("EmisorRFC", "CBA010203XY1");
-  e.setParam("EmisorRegimenFiscal", "601 (General de Ley Personas Morales)");
-  e.setParam("Serie", "A");
-  e.setParam("Folio", "1234");
-  e.setParam("Fecha", "2023-05-01  10:20:30");
-  e.setParam("ReceptorNombre", "Juan Pérez Martínez");
-  e.setParam("ReceptorRFC", "PEMJ800101AB2");
-  e.setParam("ReceptorUsoCFDI", "G03 (Gastos en general)");
-  e.setParam("Subtotal", "$ 1,000.00");
-  e.setParam("Total", "$ 1,160.00");
-  e.setParam("TotalTxt", "(MIL CIENTO SESENTA PESOS 00/100 M.N.)");
-  e.setParam("UUID", "6F1A2B3C-4D5E-4F60-8A9B-0C1D2E3F4A5B");
-  e.setParam("Sello", std::string(300, 'Q') + "==");
-  e.setParam("NoUsado", "nobody prints this");
-}
-
 class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(dir.isValid()); }
@@ -528,6 +510,35 @@ TEST_F(EngineTest, ProgramImagesStayBilevelAndFilePicturesKeepTheirResolution) {
       }
   }
   EXPECT_TRUE(found);
+}
+
+TEST_F(EngineTest, ModuleGridsAreWrittenOneBitPerModuleAndNeverResampled) {
+  // A 25-module grid given with its 200 x 200 picture: the PDF holds the grid itself.
+  constexpr int n = 25;
+  report::Image qr;
+  qr.width = qr.height = 200;
+  qr.modules = n;
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < n; ++c) qr.moduleGray.push_back(((r * 7 + c * 3) % 5 < 2) ? 0 : 255);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 200; ++x) qr.gray.push_back(qr.moduleGray[(y * n / 200) * n + x * n / 200]);
+
+  TableSource concepts = conceptSource(1);
+  engine.registerRowSource("cfdRvDataSetConn40", &concepts);
+  engine.setDestination(Destination::File, out());
+  engine.open(dataPath("invoice.xml"));
+  engine.setBitmapImage(kMain, "QRCode", qr);
+  setInvoiceParams(engine);
+  engine.execute();
+
+  const std::string list = runCommand("pdfimages -list " + out() + " 2>&1");
+  EXPECT_THAT(list, HasSubstr("25    25  gray    1   1  image  no"));  // 1 bit, not interpolated
+  ASSERT_EQ(runCommand("cd " + dir.path().toStdString() + " && pdfimages -png out.pdf img && echo ok"), "ok\n");
+  QImage img(QString::fromStdString(dir.path().toStdString() + "/img-000.png"));
+  ASSERT_EQ(img.width(), n);
+  img = img.convertToFormat(QImage::Format_Grayscale8);
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) ASSERT_EQ(img.constScanLine(y)[x], qr.moduleGray[y * n + x]) << x << "," << y;
 }
 
 TEST_F(EngineTest, MissingPictureFileIsAnErrorNamingIt) {

@@ -124,4 +124,22 @@ int count(const std::string& haystack, const std::string& needle) {
   return n;
 }
 
+void setInvoiceParams(report::Engine& e) {
+  e.setParam("EmisorNombre", "Comercializadora del Bajío, S.A. de C.V.");
+  e.setParam("EmisorRFC", "CBA010203XY1");
+  e.setParam("EmisorRegimenFiscal", "601 (General de Ley Personas Morales)");
+  e.setParam("Serie", "A");
+  e.setParam("Folio", "1234");
+  e.setParam("Fecha", "2023-05-01  10:20:30");
+  e.setParam("ReceptorNombre", "Juan Pérez Martínez");
+  e.setParam("ReceptorRFC", "PEMJ800101AB2");
+  e.setParam("ReceptorUsoCFDI", "G03 (Gastos en general)");
+  e.setParam("Subtotal", "$ 1,000.00");
+  e.setParam("Total", "$ 1,160.00");
+  e.setParam("TotalTxt", "(MIL CIENTO SESENTA PESOS 00/100 M.N.)");
+  e.setParam("UUID", "6F1A2B3C-4D5E-4F60-8A9B-0C1D2E3F4A5B");
+  e.setParam("Sello", std::string(300, 'Q') + "==");
+  e.setParam("NoUsado", "nobody prints this");
+}
+
 }  // namespace tz::engine::test

@@ -34,6 +34,9 @@ class TableSource : public report::RowSource {
   std::vector<std::vector<std::string>> rows_;
 };
 
+// The header, party, total and stamp parameters of the engine tests' invoice.
+void setInvoiceParams(report::Engine& e);
+
 // A concept source like the one of the CFDI 4.0 report module, with n generated rows.
 TableSource conceptSource(int rows, const std::string& descriptionPrefix = "Articulo");
 

@@ -61,6 +61,9 @@ TEST_F(WarningsTest, PrinterNotFoundPrintsOnTheCurrentOneAndSaysWhich) {
   engine.selectPrinter(out("a.pdf"));
   engine.execute();
   EXPECT_THAT(said.warnings, IsEmpty());
+  // Nor is a printer chosen for a PDF file, even by a name that matches one.
+  EXPECT_FALSE(engine.selectPrinter("oficina"));
+  EXPECT_EQ(engine.printer(), "Bodega Epson");
 }
 
 // Only names nothing provides are worth a warning: not those the program provides but

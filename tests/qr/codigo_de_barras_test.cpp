@@ -169,6 +169,17 @@ void expectScaledSymbol(const TCodigoDeBarras& cb) {
   EXPECT_EQ(cb.BMP.pixel(0, 199), kBlack);
   EXPECT_EQ(cb.QRCode.CurrentX(), px);
   EXPECT_EQ(cb.QRCode.CurrentY(), px);
+  // The modules are the picture at one pixel per module: pixel (x, y) shows module
+  // (x * n / 200, y * n / 200), which is what the report engine prints in its place.
+  const int n = cb.NumeroDeModulos();
+  ASSERT_EQ(n, m.size());
+  const std::vector<Color> modulos = cb.Modulos();
+  ASSERT_EQ(modulos.size(), static_cast<std::size_t>(n) * n);
+  wrong = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 200; ++x)
+      if (cb.BMP.pixel(x, y) != modulos[static_cast<std::size_t>(y * n / 200) * n + x * n / 200]) ++wrong;
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(BMPTest, VerificationSymbolsFillTheBitmapAndReadBack) {
@@ -184,6 +195,14 @@ TEST_F(BMPTest, VerificationSymbolsFillTheBitmapAndReadBack) {
   expectScaledSymbol(cb);
   EXPECT_EQ(test::zbarDecode(cb.BMP), "?re=AAA010101AAA&rr=XAXX010101000&tt=0000001234.500000"
                                       "&id=E403F396-6A57-4625-ADB4-BB436B00789F");
+}
+
+TEST_F(BMPTest, NoModulesWhenTheBitmapIsNotExactlyTheSymbol) {
+  TCodigoDeBarras cb;
+  cb.QRCode.marginPixels = 8;  // the picture now holds a margin the grid would not show
+  ASSERT_TRUE(cb.QRCodeCP("ID", "2024-01-01T00:00:00", "2024-01-01T00:00:01"));
+  EXPECT_EQ(cb.NumeroDeModulos(), 0);
+  EXPECT_TRUE(cb.Modulos().empty());
 }
 
 TEST_F(BMPTest, EachCallReplacesTheWholeImage) {
@@ -203,6 +222,8 @@ TEST_F(BMPTest, APayloadTooLongLeavesABlankImageAndAReason) {
   EXPECT_FALSE(cb.QRCode.lastError().empty());
   EXPECT_EQ(cb.QRCode.selectedVersion(), -1);
   for (Color c : cb.BMP.pixels()) ASSERT_EQ(c, kWhite);  // no earlier symbol survives
+  EXPECT_EQ(cb.NumeroDeModulos(), 0);
+  EXPECT_TRUE(cb.Modulos().empty());
   // The generator is usable again afterwards.
   ASSERT_TRUE(cb.QRCodeCP("ID", "2024-01-01T00:00:00", "2024-01-01T00:00:01"));
   EXPECT_EQ(test::zbarDecode(cb.BMP), cb.QRCode.code);

@@ -592,6 +592,9 @@ TEST_P(Motor, PaginaImagenYParametros) {
     ASSERT_TRUE(esperado.QRCodeCP("CCC5B0D1-1A2B-4C3D-8E9F-0123456789AB", "2024-03-01T08:00:00",
                                   "2024-03-01T07:30:00"));
     EXPECT_EQ(img.gray, esperado.BMP.pixels());
+    // And the symbol's modules, which the engine prints in the pixels' place.
+    EXPECT_EQ(img.modules, esperado.NumeroDeModulos());
+    EXPECT_EQ(img.moduleGray, esperado.Modulos());
   } else {
     EXPECT_TRUE(motor.imagenes.empty());
   }
