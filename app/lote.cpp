@@ -239,7 +239,7 @@ std::string TextoDeAyudaDeLote() {
       "                    resume an interrupted run)\n"
       "  --log FILE        add one JSON object per document to FILE: input, output,\n"
       "                    status (converted, failed or skipped), error, warnings,\n"
-      "                    pages and ms\n"
+      "                    pages and ms (its folder is made when missing)\n"
       "  --shard K/N       convert only share K of N (1 <= K <= N), chosen by a stable\n"
       "                    hash of each document's path as listed: N machines given\n"
       "                    the same inputs split them with no coordinator\n"
@@ -279,6 +279,9 @@ int EjecutaLote(const OpcionesDeLote& o, const FabricaDeConvertidores& fabrica, 
   }
   std::ofstream bitacora;
   if (!o.bitacora.empty()) {
+    // Its folder is made as the output folder is: each machine of a split run writes its
+    // own log into a logs folder nobody had to make first.
+    if (const fs::path carpeta = fs::path(o.bitacora).parent_path(); !carpeta.empty()) fs::create_directories(carpeta, ec);
     // Added to: a resumed run keeps the records of the run it resumes.
     bitacora.open(o.bitacora, std::ios::binary | std::ios::app);
     if (!bitacora) return uso("--log " + o.bitacora + ": cannot be written");

@@ -391,6 +391,13 @@ TEST_F(Lote, NoPdfTakesTheLogsName) {
   EXPECT_EQ(Lee(dir / "out" / "a-2.pdf"), PdfDe(a));
 }
 
+TEST_F(Lote, TheLogsFolderIsMadeWhenMissing) {
+  OpcionesDeLote o = Opciones({Doc("a.xml", "bien")});
+  o.bitacora = (dir / "logs" / "shard-1" / "run.jsonl").string();
+  EXPECT_EQ(Corre(o).codigo, kLoteExito);
+  EXPECT_EQ(Registros(o.bitacora).size(), 1u);
+}
+
 // A log that cannot be written (a full disk) is no success.
 TEST_F(Lote, ALogThatCannotBeWrittenIsAFailure) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
