@@ -4,7 +4,6 @@
 
 #include "engine/layout.h"
 #include "engine/output.h"
-#include "engine/picture_file.h"
 #include "engine/printer_match.h"
 
 #include <QGuiApplication>
@@ -103,20 +102,12 @@ const Page* QtEngine::pageByFullName(const std::string& name) const {
 }
 
 const Element* QtEngine::elementOn(const Page& page, const std::string& name) const {
-  auto find = [&](const Section& s) -> const Element* {
+  const Element* found = nullptr;
+  forEachSection(page, [&](const Section& s) {
     for (const Element& e : s.elements)
-      if (e.name == name) return &e;
-    return nullptr;
-  };
-  if (const Element* e = find(page.header)) return e;
-  if (const Element* e = find(page.footer)) return e;
-  for (const FlowItem& f : page.body) {
-    const Element* e = f.band ? find(f.band->header) : find(f.block);
-    if (!e && f.band) e = find(f.band->row);
-    if (!e && f.band) e = find(f.band->empty);
-    if (e) return e;
-  }
-  return nullptr;
+      if (!found && e.name == name) found = &e;
+  });
+  return found;
 }
 
 ComponentKind QtEngine::findComponent(const std::string& name, const std::string& root) {

@@ -5,7 +5,6 @@
 #include "report/engine.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 
 #include <system_error>
 
@@ -21,26 +20,14 @@ constexpr std::size_t kPicturesKept = 8;
 std::vector<std::filesystem::path> picturesOf(const Template& tpl) {
   const QString base = QFileInfo(QString::fromStdString(tpl.path)).absolutePath();
   std::vector<std::filesystem::path> files;
-  const auto add = [&](const Section& s) {
-    for (const Element& e : s.elements) {
-      if (e.kind != Element::Kind::Image || e.source.isEmpty()) continue;
-      const QString file = QFileInfo(e.source).isRelative() ? base + "/" + e.source : e.source;
-      files.emplace_back(file.toStdString());
-    }
-  };
-  for (const Page& page : tpl.pages) {
-    add(page.header);
-    add(page.footer);
-    for (const FlowItem& item : page.body) {
-      if (!item.band) {
-        add(item.block);
-        continue;
+  for (const Page& page : tpl.pages)
+    forEachSection(page, [&](const Section& s) {
+      for (const Element& e : s.elements) {
+        if (e.kind != Element::Kind::Image || e.source.isEmpty()) continue;
+        const QString file = QFileInfo(e.source).isRelative() ? base + "/" + e.source : e.source;
+        files.emplace_back(file.toStdString());
       }
-      add(item.band->header);
-      add(item.band->row);
-      add(item.band->empty);
-    }
-  }
+    });
   return files;
 }
 

@@ -578,17 +578,7 @@ class Parser {
           fail(e.line, "the name \"" + e.name + "\" is used twice on page \"" + p.name + "\"");
       }
     };
-    check(p.header);
-    check(p.footer);
-    for (const FlowItem& f : p.body) {
-      if (f.band) {
-        check(f.band->header);
-        check(f.band->row);
-        check(f.band->empty);
-      } else {
-        check(f.block);
-      }
-    }
+    forEachSection(p, check);
   }
 
   const std::string& text_;

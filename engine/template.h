@@ -159,6 +159,23 @@ struct Template {
   const DataView* findDataView(const std::string& name) const;
 };
 
+// Calls `f` with each section of `page`: its header, its footer, then each body item's
+// block, or its band's header, row and empty sections, in the body's order.
+template <class F>
+void forEachSection(const Page& page, F&& f) {
+  f(page.header);
+  f(page.footer);
+  for (const FlowItem& item : page.body) {
+    if (!item.band) {
+      f(item.block);
+      continue;
+    }
+    f(item.band->header);
+    f(item.band->row);
+    f(item.band->empty);
+  }
+}
+
 // Reads and checks a template; throws tz::report::TemplateError.
 Template loadTemplate(const std::string& path);
 // Same from text already in memory; `path` is used in messages and to find pictures.

@@ -164,20 +164,9 @@ std::string fullName(const Template& t, const Page& p) { return t.name + "." + p
 
 template <class F>
 void forEachElement(const Page& p, F f) {
-  auto section = [&](const Section& s) {
+  forEachSection(p, [&](const Section& s) {
     for (const Element& e : s.elements) f(e);
-  };
-  section(p.header);
-  section(p.footer);
-  for (const FlowItem& item : p.body) {
-    if (!item.band) {
-      section(item.block);
-      continue;
-    }
-    section(item.band->header);
-    section(item.band->row);
-    section(item.band->empty);
-  }
+  });
 }
 
 }  // namespace
