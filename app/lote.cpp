@@ -88,7 +88,6 @@ std::string PorSegundo(std::size_t n, double s) {
 struct Documento {
   std::string xml;  // as listed
   std::string pdf;
-  std::string clave;
 };
 
 // What a worker hands back for one document.
@@ -329,7 +328,7 @@ int EjecutaLote(const OpcionesDeLote& o, const FabricaDeConvertidores& fabrica, 
   std::vector<Documento> documentos;
   for (std::size_t i = 0; i < total; ++i) {
     if (!EnLaParte(entradas.documentos[i].clave, o.parte, o.partes)) continue;
-    documentos.push_back({entradas.documentos[i].archivo.string(), pdfs[i].string(), entradas.documentos[i].clave});
+    documentos.push_back({entradas.documentos[i].archivo.string(), pdfs[i].string()});
   }
   documentos.shrink_to_fit();
   // What only the names needed.
@@ -418,10 +417,10 @@ int EjecutaLote(const OpcionesDeLote& o, const FabricaDeConvertidores& fabrica, 
     s.err << "\r\x1b[K";
     lineaDeProgreso = false;
   };
-  const auto progreso = [&](bool forzar) {
+  const auto progreso = [&] {
     if (!s.terminal) return;
     const auto ahora = Reloj::now();
-    if (!forzar && ahora - ultimoProgreso < std::chrono::milliseconds(200)) return;
+    if (ahora - ultimoProgreso < std::chrono::milliseconds(200)) return;
     ultimoProgreso = ahora;
     const std::size_t hechosYa = convertidos + fallidos;
     const double segundos = std::chrono::duration<double>(ahora - inicio).count();
@@ -462,7 +461,7 @@ int EjecutaLote(const OpcionesDeLote& o, const FabricaDeConvertidores& fabrica, 
       }
     }
     if (!lote.empty()) s.err.flush();
-    progreso(false);
+    progreso();
   }
   for (std::thread& h : hilos) h.join();
   borraProgreso();

@@ -273,8 +273,8 @@ std::vector<fs::path> NombresSinChoques(const std::vector<fs::path>& naturales, 
   };
   // Every natural path, and every document, is spoken for before any suffix is chosen: a
   // document whose own name is free keeps it whatever the others are called.
-  std::unordered_map<std::string, int> cuantos;
-  for (const fs::path& n : naturales) ++cuantos[clave(n)];
+  std::unordered_set<std::string> natural;
+  for (const fs::path& n : naturales) natural.insert(clave(n));
   std::unordered_set<std::string> documento;
   for (const fs::path& d : documentos) documento.insert(clave(d));
   std::unordered_set<std::string> tomados;
@@ -291,7 +291,7 @@ std::vector<fs::path> NombresSinChoques(const std::vector<fs::path>& naturales, 
     for (int i = 2;; ++i) {
       fs::path otro = base + "-" + std::to_string(i) + ext;
       const std::string ko = clave(otro);
-      if (cuantos.count(ko) || documento.count(ko) || !tomados.insert(ko).second) continue;
+      if (natural.count(ko) || documento.count(ko) || !tomados.insert(ko).second) continue;
       r.push_back(std::move(otro));
       break;
     }
