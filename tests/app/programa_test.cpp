@@ -14,10 +14,13 @@
 #include <unistd.h>
 
 #include "tests/common/corpus.h"
+#include "tests/common/shell.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using tz::testing::ShellQuote;
 
 const std::string kPrograma = TEZMORA_BIN_DIR "/tezmora";
 const std::string kDatos = TEZMORA_TEST_DATA "/app/";
@@ -26,12 +29,6 @@ struct Salida {
   int codigo = -1;
   std::string out, err;
 };
-
-std::string Comillas(const std::string& s) {
-  std::string r = "'";
-  for (char c : s) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return r + "'";
-}
 
 std::string Lee(const fs::path& f) {
   std::ifstream in(f, std::ios::binary);
@@ -55,10 +52,10 @@ class Programa : public ::testing::Test {
   Salida Corre(const std::vector<std::string>& args, const std::string& entorno = "TEZMORA_NO_PREVIEW=1") {
     // Appended piecewise: GCC 12 sees a false overlap in "literal" + std::string&&.
     std::string cmd = "cd ";
-    cmd.append(Comillas(dir.string())).append(" && env ").append(entorno).append(" ").append(Comillas(kPrograma));
-    for (const std::string& a : args) cmd.append(" ").append(Comillas(a));
-    cmd.append(" >").append(Comillas((dir / "out.txt").string()));
-    cmd.append(" 2>").append(Comillas((dir / "err.txt").string()));
+    cmd.append(ShellQuote(dir.string())).append(" && env ").append(entorno).append(" ").append(ShellQuote(kPrograma));
+    for (const std::string& a : args) cmd.append(" ").append(ShellQuote(a));
+    cmd.append(" >").append(ShellQuote((dir / "out.txt").string()));
+    cmd.append(" 2>").append(ShellQuote((dir / "err.txt").string()));
     const int estado = std::system(cmd.c_str());
     Salida s;
     s.codigo = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
