@@ -26,6 +26,13 @@ namespace tz::engine {
 // at 100 times, laying an invoice out took two and a half times as long.
 constexpr int kTextScale = 10;
 
+// The size, in points, at which text is shaped and measured, whatever size it prints at:
+// every size of a face then shares one font engine (each new size cost a font match and a
+// new shaping plan, a dozen of them for an invoice with shrinking boxes), and the engine's
+// rounding of ascent and descent to whole device pixels is negligible (1/2048 em).
+// Unhinted glyphs scale exactly, so the lines break where they would at the real size.
+constexpr double kShapingSize = 2048.0 / kTextScale;
+
 // One line (or the part of a line in one style) of text, drawn at its baseline.
 struct TextRun {
   double x = 0;
@@ -40,6 +47,9 @@ struct TextRun {
   // The glyphs the layout shaped, positioned from (x, baseline) in 1/kTextScale pt, so
   // that drawing does not shape the text a second time.  Empty: shaped when drawn.
   QList<QGlyphRun> glyphs;
+  // The glyphs' font and positions are this many times smaller than they print: text is
+  // shaped with one font per face and scaled to each size (see kShapingSize).
+  double glyphScale = 1;
 };
 
 struct ImageRun {

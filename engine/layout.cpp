@@ -62,9 +62,9 @@ PointDevice& pointDevice() {
   return device;
 }
 
-QFont makeFont(const FontSpec& f) {
+QFont makeFont(const FontSpec& f, double size) {
   QFont font(f.family);
-  font.setPointSizeF(f.size);
+  font.setPointSizeF(size);
   font.setBold(f.bold);
   font.setItalic(f.italic);
   font.setHintingPreference(QFont::PreferNoHinting);
@@ -72,17 +72,22 @@ QFont makeFont(const FontSpec& f) {
   return QFont(font, &pointDevice());
 }
 
+// The font a text is shaped with: its face at kShapingSize.
+QFont shapingFont(const FontSpec& f) { return makeFont(f, kShapingSize); }
+
+// How many times smaller than printed a text of this font is shaped.
+double shapingScale(const FontSpec& f) { return f.size / kShapingSize; }
+
 // Vertical metrics of a font in points, unrounded.
 struct VMetrics {
   double ascent = 0, descent = 0, leading = 0;
 };
 
 // The font engine rounds ascent and descent up to whole device pixels, which at one pixel
-// per point turns the 9.2 pt line of an 8 pt font into 10 pt.  Measured on a very large
-// size of the same face and scaled down, the rounding becomes negligible.
+// per point turns the 9.2 pt line of an 8 pt font into 10 pt.  Measured at the shaping
+// size (2048 device pixels) and scaled down, the rounding becomes negligible.
 // Kept across runs: a face's proportions do not change while the program runs.
 VMetrics exactMetrics(const FontSpec& f) {
-  constexpr int kReference = 2048;
   static std::mutex mutex;
   static std::map<std::tuple<QString, bool, bool>, VMetrics> perEm;
   std::lock_guard lock(mutex);
@@ -91,17 +96,20 @@ VMetrics exactMetrics(const FontSpec& f) {
   if (it == perEm.end()) {
     // Templates may name any family: what is kept stays small, whatever a batch brings.
     if (perEm.size() >= 1024) perEm.clear();
-    QFont big(f.family);
-    big.setPixelSize(kReference);
-    big.setBold(f.bold);
-    big.setItalic(f.italic);
-    big.setHintingPreference(QFont::PreferNoHinting);
-    big.setStyleStrategy(QFont::PreferOutline);
-    const QFontMetricsF m(big);
-    it = perEm.emplace(key, VMetrics{m.ascent() / kReference, m.descent() / kReference,
-                                     std::max(0.0, m.leading()) / kReference}).first;
+    const QFontMetricsF m(shapingFont(f));
+    constexpr double em = kShapingSize * kTextScale;
+    it = perEm.emplace(key, VMetrics{m.ascent() / em, m.descent() / em, std::max(0.0, m.leading()) / em}).first;
   }
   return {it->second.ascent * f.size, it->second.descent * f.size, it->second.leading * f.size};
+}
+
+// Whether a text may be shaped at kShapingSize and scaled: not when the scaled-up line
+// could pass the 2^25 device pixels Qt's fixed-point positions hold (16,384 em), which a
+// line of at most 4,096 characters, or a box at most 8,192 em wide, never does.
+bool shapedScaled(const QString& text, double width, Wrap wrap, double size) {
+  if (size <= 0) return false;
+  if (wrap == Wrap::None) return text.size() <= 4096;
+  return width / size <= 8192;
 }
 
 // The glyphs of characters [from, from + length) of a laid-out line, positioned from where
@@ -124,16 +132,21 @@ class Fonts {
     for (std::size_t i = 0; i < doc_.fonts.size(); ++i)
       if (doc_.fonts[i] == f) return static_cast<int>(i);
     doc_.fonts.push_back(f);
-    qfonts_.push_back(makeFont(f));
+    qfonts_.push_back(makeFont(f, f.size));
+    shaping_.push_back(shapingFont(f));
     metrics_.push_back(exactMetrics(f));
     return static_cast<int>(doc_.fonts.size() - 1);
   }
+  const FontSpec& spec(int i) const { return doc_.fonts[i]; }
+  // At its own size: only for a text that mixes sizes, where no one scale fits.
   const QFont& font(int i) const { return qfonts_[i]; }
+  const QFont& shaping(int i) const { return shaping_[i]; }
   const VMetrics& metrics(int i) const { return metrics_[i]; }
 
  private:
   Document& doc_;
   std::vector<QFont> qfonts_;
+  std::vector<QFont> shaping_;
   std::vector<VMetrics> metrics_;
 };
 
@@ -226,9 +239,17 @@ Lines layoutLines(const QString& rawText, const std::vector<Span>& spans, Fonts&
   Lines out;
   if (rawText.isEmpty()) return out;
   const QString text = normalizeBreaks(rawText);
-  const QFont& base = fonts.font(spans.front().font);
-  // Device units of the layout are 1/kTextScale pt.
-  constexpr double k = kTextScale;
+  // One size for the whole text: shaped at kShapingSize, scaled by `scale`.  Sizes mixed
+  // (a rich text) are shaped each at its own.
+  const double size = fonts.spec(spans.front().font).size;
+  const bool oneSize = std::all_of(spans.begin(), spans.end(),
+                                   [&](const Span& sp) { return fonts.spec(sp.font).size == size; });
+  const bool scaled = oneSize && shapedScaled(text, width, wrap, size);
+  const double scale = scaled ? size / kShapingSize : 1.0;
+  const auto fontOf = [&](int i) -> const QFont& { return scaled ? fonts.shaping(i) : fonts.font(i); };
+  const QFont& base = fontOf(spans.front().font);
+  // Device units of the layout are 1/kTextScale pt, `scale` times smaller.
+  const double k = kTextScale / scale;
   QTextLayout layout(text, base, &pointDevice());
   QTextOption opt;
   // Between words, a word longer than the line is still broken at the line's end.
@@ -245,7 +266,7 @@ Lines layoutLines(const QString& rawText, const std::vector<Span>& spans, Fonts&
       QTextLayout::FormatRange r;
       r.start = s.start;
       r.length = s.length;
-      r.format.setFont(fonts.font(s.font));
+      r.format.setFont(fontOf(s.font));
       ranges.push_back(r);
     }
     layout.setFormats(ranges);
@@ -259,7 +280,9 @@ Lines layoutLines(const QString& rawText, const std::vector<Span>& spans, Fonts&
     if (!line.isValid()) break;
     line.setLeadingIncluded(true);
     line.setLineWidth(wrap != Wrap::None ? std::max(1.0, width) * k : 1e7);
-    line.setPosition(QPointF(0, y * k));
+    // Where a line sits is kept here, not in the layout: on a long text, scaled up, its
+    // distance from the first line would pass what Qt's fixed-point positions hold.
+    line.setPosition(QPointF(0, 0));
     const double natural = line.naturalTextWidth() / k;
     out.width = std::max(out.width, natural);
     double dx = 0;
@@ -306,6 +329,7 @@ Lines layoutLines(const QString& rawText, const std::vector<Span>& spans, Fonts&
       run.color = sp.color;
       run.underline = sp.underline;
       run.glyphs = glyphsOf(line, pos, j - pos);
+      run.glyphScale = scale;
       out.runs.push_back(std::move(run));
       pos = j;
     }
@@ -700,12 +724,12 @@ class Layout {
         spans.push_back(Span{rs.start, rs.length, fonts_.index(fs),
                              rs.color.isValid() ? rs.color : e.color, rs.underline});
       }
-      const QString text = printable(rich.text, fonts_.font(spans.front().font), &spans);
+      const QString text = printable(rich.text, fonts_.shaping(spans.front().font), &spans);
       return layoutLines(text, spans, fonts_, width, wrap, e.halign, e.lineSpacing);
     }
     if (value.isEmpty()) return {};
     const int font = fonts_.index(base);
-    const QString text = printable(value, fonts_.font(font), nullptr);
+    const QString text = printable(value, fonts_.shaping(font), nullptr);
     spans.push_back(Span{0, static_cast<int>(text.size()), font, e.color, false});
     if (!req_.shapes) return layoutLines(text, spans, fonts_, width, wrap, e.halign, e.lineSpacing);
     TextShapes::Kept& kept = req_.shapes->kept();
@@ -1078,7 +1102,9 @@ class Layout {
           if (t->text.contains(QChar(kPageNumberMark)) || t->text.contains(QChar(kPageCountMark))) {
             t->text.replace(QChar(kPageNumberMark), numberText);
             t->text.replace(QChar(kPageCountMark), countText);
-            t->glyphs = engine::shapeText(doc_.fonts[t->font], t->text);
+            ShapedText shaped = engine::shapeText(doc_.fonts[t->font], t->text);
+            t->glyphs = std::move(shaped.glyphs);
+            t->glyphScale = shaped.scale;
           }
         }
         out.items.push_back(std::move(it));
@@ -1154,8 +1180,9 @@ QString expandText(const QString& text, const std::function<QString(const QStrin
 
 Document layoutReport(const LayoutRequest& request) { return Layout(request).run(); }
 
-QList<QGlyphRun> shapeText(const FontSpec& font, const QString& text) {
-  QTextLayout layout(text, makeFont(font), &pointDevice());
+ShapedText shapeText(const FontSpec& font, const QString& text) {
+  const bool scaled = shapedScaled(text, 0, Wrap::None, font.size);
+  QTextLayout layout(text, scaled ? shapingFont(font) : makeFont(font, font.size), &pointDevice());
   QTextOption opt;
   opt.setWrapMode(QTextOption::NoWrap);
   layout.setTextOption(opt);
@@ -1168,7 +1195,7 @@ QList<QGlyphRun> shapeText(const FontSpec& font, const QString& text) {
   line.setLineWidth(1e7);
   line.setPosition(QPointF(0, 0));
   layout.endLayout();
-  return glyphsOf(line, 0, static_cast<int>(text.size()));
+  return {glyphsOf(line, 0, static_cast<int>(text.size())), scaled ? shapingScale(font) : 1.0};
 }
 
 QString Document::pageText(std::size_t page) const {

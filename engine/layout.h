@@ -78,9 +78,14 @@ struct LayoutRequest {
 
 Document layoutReport(const LayoutRequest& request);
 
-// Shapes one line of text as the layout does, the glyphs positioned from the start of its
-// baseline in 1/kTextScale pt (see TextRun::glyphs).
-QList<QGlyphRun> shapeText(const FontSpec& font, const QString& text);
+// One line of text shaped as the layout does: the glyphs positioned from the start of its
+// baseline in 1/kTextScale pt, their font and positions `scale` times smaller than they
+// print (see TextRun::glyphs and TextRun::glyphScale).
+struct ShapedText {
+  QList<QGlyphRun> glyphs;
+  double scale = 1;
+};
+ShapedText shapeText(const FontSpec& font, const QString& text);
 
 // Expands {Name} references (see docs/templates.md); `value` answers a name.
 QString expandText(const QString& text, const std::function<QString(const QString&)>& value);

@@ -381,12 +381,16 @@ class Writer {
   // ---- first pass: the glyphs every font shows ----
 
   const QList<QGlyphRun>& glyphsOf(const TextRun& t) {
-    if (!t.glyphs.isEmpty()) return t.glyphs;
+    return t.glyphs.isEmpty() ? shapedHere(t).glyphs : t.glyphs;
+  }
+  // How many times larger than shaped the glyphs of glyphsOf(t) print.
+  double glyphScaleOf(const TextRun& t) { return t.glyphs.isEmpty() ? shapedHere(t).scale : t.glyphScale; }
+  const ShapedText& shapedHere(const TextRun& t) {
     auto it = shaped_.find(&t);
     if (it == shaped_.end())
       it = shaped_.emplace(&t, t.font >= 0 && static_cast<std::size_t>(t.font) < doc_.fonts.size()
                                    ? shapeText(doc_.fonts[t.font], t.text)
-                                   : QList<QGlyphRun>{}).first;
+                                   : ShapedText{}).first;
     return it->second;
   }
 
@@ -571,6 +575,8 @@ class Writer {
     if (t.text.isEmpty() || t.color.alpha() == 0) return;
     const QList<QGlyphRun>& runs = glyphsOf(t);
     if (runs.isEmpty()) return;
+    // Device units of the glyphs to points.
+    const double unit = glyphScaleOf(t) / kTextScale;
     const bool clipped = !t.clip.isNull();
     if (clipped) {
       save();
@@ -594,7 +600,7 @@ class Writer {
       const QRawFont raw = g.rawFont();
       FontUse* use = useOf(raw);
       if (!use) continue;
-      const double size = raw.pixelSize() / kTextScale;
+      const double size = raw.pixelSize() * unit;
       if (size <= 0) continue;
       // A face without the bold or italic the template asked for is made so as Qt shows
       // it on screen: strokes thickened (not for monospace faces, whose letters would
@@ -621,8 +627,8 @@ class Writer {
       std::string& tj = glyphBytes_;
       tj.clear();
       for (qsizetype i = 0; i < glyphs.size(); ++i) {
-        const double gx = t.x + at[i].x() / kTextScale;
-        const double gy = t.baseline + at[i].y() / kTextScale;
+        const double gx = t.x + at[i].x() * unit;
+        const double gy = t.baseline + at[i].y() * unit;
         if (!open || std::abs(gy - lineY) > 0.001) {
           if (open) tj += ">]TJ\n";
           tj += fakeItalic ? "1 0 0.2126 1 " : "1 0 0 1 ";
@@ -650,12 +656,12 @@ class Writer {
       c().append(tj.data(), static_cast<qsizetype>(tj.size()));
       if (fakeBold) c() += "0 Tr\n";
       if (t.underline) {
-        const double start = t.x + at.front().x() / kTextScale;
+        const double start = t.x + at.front().x() * unit;
         if (!underline) underlineFrom = start;
         underlineFrom = std::min(underlineFrom, start);
         underlineTo = std::max(underlineTo, pen);
-        underlineAt = t.baseline + raw.underlinePosition() / kTextScale;
-        underlineWidth = std::max(underlineWidth, raw.lineThickness() / kTextScale);
+        underlineAt = t.baseline + raw.underlinePosition() * unit;
+        underlineWidth = std::max(underlineWidth, raw.lineThickness() * unit);
         underline = true;
       }
     }
@@ -991,7 +997,7 @@ class Writer {
 
   std::vector<FontUse> uses_;
   QHash<const PdfFace*, int> useByFace_;
-  std::unordered_map<const TextRun*, QList<QGlyphRun>> shaped_;
+  std::unordered_map<const TextRun*, ShapedText> shaped_;
   std::unordered_map<const PdfFace*, hb_font_t*> harfBuzz_;  // faces that needed learnClusters
   std::unordered_map<const char*, int> imageObjects_;  // by the encoded samples
   std::vector<int> imageNames_;

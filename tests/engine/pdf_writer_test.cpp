@@ -30,7 +30,9 @@ TextRun text(Document& doc, const FontSpec& font, double x, double baseline, con
   t.text = s;
   t.font = static_cast<int>(it - doc.fonts.begin());
   t.color = color;
-  t.glyphs = shapeText(font, s);
+  ShapedText shaped = shapeText(font, s);
+  t.glyphs = std::move(shaped.glyphs);
+  t.glyphScale = shaped.scale;
   return t;
 }
 
