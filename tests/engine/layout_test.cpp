@@ -91,6 +91,35 @@ TEST_F(LayoutTest, FractionalFontSizesAreMeasuredAtTheirSize) {
   }
 }
 
+TEST_F(LayoutTest, LongUnwrappedLinesKeepTheirWidthOnBothSidesOfTheShapingLimit) {
+  // Text is shaped large and scaled down, except a line too long for that to fit Qt's
+  // fixed point: either way its width is its characters' advances.
+  for (int chars : {4000, 4096, 4097, 60000}) {
+    engine.open(writeFile(dir, "t.xml", R"(<report name="R" units="pt"><page name="P" margin="0"><block>
+      <text x="0" y="0" w="17000" align="right" wrap="false" font-family="DejaVu Sans Mono" font-size="1">{A}</text>
+    </block></page></report>)"));
+    engine.setParam("A", std::string(chars, '7'));
+    const Document doc = engine.layout();
+    const auto r = runs(doc, 0);
+    ASSERT_EQ(r.size(), 1u) << chars;
+    EXPECT_EQ(r[0]->text.size(), chars);
+    EXPECT_NEAR(17000 - r[0]->x, chars * 1233.0 / 2048, chars / 640.0) << chars;
+  }
+  // A box over 8,192 em wide is the same limit for wrapped lines: each one is full.
+  engine.open(writeFile(dir, "t.xml", R"(<report name="R" units="pt"><page name="P" margin="0"><block>
+    <text x="0" y="0" w="17000" wrap="anywhere" font-family="DejaVu Sans Mono" font-size="1">{A}</text>
+  </block></page></report>)"));
+  engine.setParam("A", std::string(60000, '7'));
+  const Document wrapped = engine.layout();
+  const auto r = runs(wrapped, 0);
+  // At its own size (10 device units) the advance is kept to 1/64 of a unit: 0.1 % off.
+  const double perLine = 17000 / (1233.0 / 2048);
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_NEAR(r[0]->text.size(), perLine, perLine / 500);
+  EXPECT_EQ(r[1]->text.size(), r[0]->text.size());
+  EXPECT_EQ(r[0]->text.size() * 2 + r[2]->text.size(), 60000);
+}
+
 TEST_F(LayoutTest, TabsMoveToStopsEveryThreeFontSizes) {
   engine.open(writeFile(dir, "t.xml", R"(<report name="R" units="pt"><page name="P" margin="0"><block>
     <text x="5" y="0" w="300" font-size="7">{A}</text><text x="5" y="50" w="300" font-size="7" wrap="false">{A}</text>
