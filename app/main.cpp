@@ -20,6 +20,7 @@
 #include "app/lote_programa.h"
 #include "app/modo_comandos.h"
 #include "app/revisa_plantilla.h"
+#include "engine/font_warmup.h"
 
 namespace {
 
@@ -66,6 +67,21 @@ int Lote(int argc, char** argv, const std::vector<std::string>& argumentos) {
   return tz::EjecutaLote(*opciones, fabrica, {std::cin, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1});
 }
 
+// A run that wrote a file has nothing left to do once the file is in place: taking down
+// Qt's fonts, its platform plugin and every cache one by one only delays the exit (about a
+// millisecond of a 30 ms run).  Sanitizer builds go the long way, so that leaks are still
+// reported.
+void SalidaInmediata(int codigo) {
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+  std::_Exit(codigo);
+#else
+  (void)codigo;
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -83,6 +99,7 @@ int main(int argc, char** argv) {
     case tz::Accion::RevisaPlantilla:
       break;
   }
+  tz::engine::FontWarmUp fuentes;
   std::optional<tz::PeticionDeRevision> revision;
   if (tz::AccionDe(argumentos) == tz::Accion::RevisaPlantilla) {
     std::string error;
@@ -115,6 +132,7 @@ int main(int argc, char** argv) {
       interactivo || (!revision && tz::DestinoDePalabra(parametros.TipoDestino) == tz::TDestino::rdPreview);
   const std::unique_ptr<QGuiApplication> aplicacion =
       conVentanas ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QGuiApplication>(argc, argv);
+  const auto fuentesConAplicacion = fuentes.applicationCreated();
   // Qt adopts the user's locale; numbers the program writes never follow it.
   std::setlocale(LC_NUMERIC, "C");
 
@@ -128,6 +146,7 @@ int main(int argc, char** argv) {
     const int salida = tz::EjecutaLineaDeComandos(parametros, convertidor, std::cerr, contexto.mensajes());
     if (salida == tz::kSalidaExito)
       if (const std::string nota = tz::NotaDeExito(parametros); !nota.empty()) std::cout << nota << std::endl;
+    if (tz::DestinoDePalabra(parametros.TipoDestino) == tz::TDestino::rdFile) SalidaInmediata(salida);
     return salida;
   }
 
