@@ -474,6 +474,21 @@ void FilasPagos10::row(int index, report::RowWriter& out) {
 
 // Prepared rows ------------------------------------------------------------------------------
 
+FilasDeTodaGeneracion::FilasDeTodaGeneracion(report::Engine& engine) : engine_(engine) {
+  engine_.registerRowSource(kConexionImpuestos, &Impuestos);
+  engine_.registerRowSource(kConexionPagos, &Pagos);
+  engine_.registerRowSource(kConexionComplementos, &Complementos);
+}
+
+FilasDeTodaGeneracion::~FilasDeTodaGeneracion() {
+  for (const char* n : {kConexionImpuestos, kConexionPagos, kConexionComplementos})
+    engine_.registerRowSource(n, nullptr);
+}
+
+void FilasDeTodaGeneracion::Olvida() {
+  for (FilasPreparadas* f : {&Impuestos, &Pagos, &Complementos}) f->Olvida();
+}
+
 void FilasPreparadas::row(int index, report::RowWriter& out) {
   const bool dentro = index >= 0 && static_cast<std::size_t>(index) < filas_.size();
   for (std::size_t i = 0; i < columnas_.size(); ++i) {

@@ -258,4 +258,24 @@ std::vector<std::vector<std::string>> FilasDeSecciones(const std::vector<FilaDeS
 std::vector<FilaDeSeccion> SeccionesDeComplementos(const xml::TXMLNode& complemento,
                                                    std::span<const std::string_view> propios);
 
+// The prepared rows every generation's module provides next to its own (all tax lines, all
+// payments, the complements printed from their own names), registered with `engine` under
+// kConexionImpuestos, kConexionPagos and kConexionComplementos for as long as the object lives.
+class FilasDeTodaGeneracion {
+ public:
+  explicit FilasDeTodaGeneracion(report::Engine& engine);
+  ~FilasDeTodaGeneracion();
+  FilasDeTodaGeneracion(const FilasDeTodaGeneracion&) = delete;
+  FilasDeTodaGeneracion& operator=(const FilasDeTodaGeneracion&) = delete;
+  // Drops the rows of the last run.
+  void Olvida();
+
+  FilasPreparadas Impuestos{ColumnasImpuestos()};
+  FilasPreparadas Pagos{ColumnasPagos()};
+  FilasPreparadas Complementos{ColumnasComplementos()};
+
+ private:
+  report::Engine& engine_;
+};
+
 }  // namespace tz

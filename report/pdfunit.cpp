@@ -77,23 +77,18 @@ TPDFUnit::TPDFUnit(report::Engine& engine, const Catalogo& catalogo, TCodigoDeBa
       addendaGenerica_(addendaGenerica),
       mensajes_(mensajes),
       conceptos_(impresion_, catalogo),
-      nomina_(impresion_, catalogo, engine, kConexionesNomina) {
+      nomina_(impresion_, catalogo, engine, kConexionesNomina),
+      comunes_(engine) {
   engine_.registerRowSource(kConexionConceptosCFD, &conceptos_);
-  engine_.registerRowSource(kConexionImpuestos, &impuestos_);
-  engine_.registerRowSource(kConexionPagos, &todosLosPagos_);
-  engine_.registerRowSource(kConexionComplementos, &complementos_);
 }
 
-TPDFUnit::~TPDFUnit() {
-  for (const char* n : {kConexionConceptosCFD, kConexionImpuestos, kConexionPagos, kConexionComplementos})
-    engine_.registerRowSource(n, nullptr);
-}
+TPDFUnit::~TPDFUnit() { engine_.registerRowSource(kConexionConceptosCFD, nullptr); }
 
 void TPDFUnit::OlvidaDocumento() {
   impresion_ = {};
   conceptos_.Olvida();
   nomina_.Olvida();
-  for (FilasPreparadas* f : {&impuestos_, &todosLosPagos_, &complementos_}) f->Olvida();
+  comunes_.Olvida();
 }
 
 void TPDFUnit::ExportaPDF(TCFD& CFD, const std::string& PDFFName_or_PrinterName, const std::string& RepFName,
@@ -173,8 +168,8 @@ void TPDFUnit::ExportaPDF(TCFD& CFD, const std::string& PDFFName_or_PrinterName,
         "<generica:Addenda" + TextoEntre("<generica:Addenda", "</generica:Addenda>", copia) + "</generica:Addenda>");
   }
 
-  impuestos_.Pon(impuestos.Filas());
-  complementos_.Pon(FilasDeSecciones(SeccionesDeComplementos(Hijo(CFDCopy, "Complemento"), kComplementosPropios)));
+  comunes_.Impuestos.Pon(impuestos.Filas());
+  comunes_.Complementos.Pon(FilasDeSecciones(SeccionesDeComplementos(Hijo(CFDCopy, "Complemento"), kComplementosPropios)));
 
   engine_.setParam("CadOriginal", comp.Cadena);
   engine_.setParam("CondicionesVenta", CondicionesVenta);

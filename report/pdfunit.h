@@ -79,11 +79,8 @@ class TPDFUnit {
 
   FilasConceptosCFD conceptos_;
   FilasDeNomina nomina_;
-  // What every generation adds next to the rows above: all tax lines, the payments (these
-  // generations have none: no rows), the complements printed from their own names.
-  FilasPreparadas impuestos_{ColumnasImpuestos()};
-  FilasPreparadas todosLosPagos_{ColumnasPagos()};
-  FilasPreparadas complementos_{ColumnasComplementos()};
+  // The payments among them stay empty: these generations have none.
+  FilasDeTodaGeneracion comunes_;
 };
 
 }  // namespace tz

@@ -58,7 +58,8 @@ TPDFUnitCFDI::TPDFUnitCFDI(const GeneracionCFDI& generacion, report::Engine& eng
       conceptos_(impresion_, catalogo, generacion.Concepto),
       nomina_(impresion_, catalogo, engine,
               {generacion.Conexiones.Percepciones, generacion.Conexiones.Deducciones,
-               generacion.Conexiones.Incapacidades, generacion.Conexiones.OtrosPagos}) {
+               generacion.Conexiones.Incapacidades, generacion.Conexiones.OtrosPagos}),
+      comunes_(engine) {
   if (g_.Pagos == PagosCFDI::V20) {
     pagos_ = std::make_unique<FilasPagos20>(impresion_, catalogo);
   } else {
@@ -67,16 +68,11 @@ TPDFUnitCFDI::TPDFUnitCFDI(const GeneracionCFDI& generacion, report::Engine& eng
   const ConexionesCFDI& c = g_.Conexiones;
   engine_.registerRowSource(std::string(c.Conceptos), &conceptos_);
   engine_.registerRowSource(std::string(c.Pagos), pagos_.get());
-  engine_.registerRowSource(kConexionImpuestos, &impuestos_);
-  engine_.registerRowSource(kConexionPagos, &todosLosPagos_);
-  engine_.registerRowSource(kConexionComplementos, &complementos_);
 }
 
 TPDFUnitCFDI::~TPDFUnitCFDI() {
-  for (std::string_view n : {g_.Conexiones.Conceptos, g_.Conexiones.Pagos, std::string_view(kConexionImpuestos),
-                             std::string_view(kConexionPagos), std::string_view(kConexionComplementos)}) {
+  for (std::string_view n : {g_.Conexiones.Conceptos, g_.Conexiones.Pagos})
     engine_.registerRowSource(std::string(n), nullptr);
-  }
 }
 
 void TPDFUnitCFDI::ExportaPDF(const xml::TXMLNode& comprobante,
@@ -123,9 +119,9 @@ void TPDFUnitCFDI::ExportaPDF(const xml::TXMLNode& comprobante,
   if (comp.Timbre) ParametrosTimbre(comp.Timbre);
   ParametrosComplementos(comp, impuestos);
   DatosAddendaGenerica(texto);
-  impuestos_.Pon(impuestos.Filas());
-  if (comp.Pagos) todosLosPagos_.Pon(FilasDePagos(comp.Pagos, catalogo_));
-  complementos_.Pon(FilasDeSecciones(SeccionesDeComplementos(Hijo(CFDCopy, "Complemento"), g_.ComplementosPropios)));
+  comunes_.Impuestos.Pon(impuestos.Filas());
+  if (comp.Pagos) comunes_.Pagos.Pon(FilasDePagos(comp.Pagos, catalogo_));
+  comunes_.Complementos.Pon(FilasDeSecciones(SeccionesDeComplementos(Hijo(CFDCopy, "Complemento"), g_.ComplementosPropios)));
 
   engine_.setParam("CadOriginal", ReemplazaTodo("·", " ", comp.CadenaOriginalTFD));
   engine_.setParam("CondicionesVenta", CondicionesVenta);
@@ -180,7 +176,7 @@ void TPDFUnitCFDI::OlvidaDocumento() {
   conceptos_.Olvida();
   nomina_.Olvida();
   pagos_->Olvida();
-  for (FilasPreparadas* f : {&impuestos_, &todosLosPagos_, &complementos_}) f->Olvida();
+  comunes_.Olvida();
 }
 
 void TPDFUnitCFDI::ParametrosEncabezado() {

@@ -93,11 +93,7 @@ class TPDFUnitCFDI {
   FilasConceptos conceptos_;
   FilasDeNomina nomina_;
   std::unique_ptr<FilasDeElementos> pagos_;
-  // What every generation adds next to the rows above: all tax lines, all payments, the
-  // complements printed from their own names.
-  FilasPreparadas impuestos_{ColumnasImpuestos()};
-  FilasPreparadas todosLosPagos_{ColumnasPagos()};
-  FilasPreparadas complementos_{ColumnasComplementos()};
+  FilasDeTodaGeneracion comunes_;
 };
 
 // A generation's module: the shared body with its document class, destination type and
