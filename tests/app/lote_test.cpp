@@ -34,6 +34,7 @@
 
 #include "app/lote.h"
 #include "app/lote_entradas.h"
+#include "tests/app/programa.h"
 #include "tests/common/shell.h"
 
 namespace fs = std::filesystem;
@@ -41,17 +42,14 @@ namespace fs = std::filesystem;
 namespace tz {
 namespace {
 
+using testing::kPrograma;
+using testing::Lee;
 using testing::RunCommand;
+using testing::Salida;
 using testing::ShellQuote;
 
-const std::string kPrograma = TEZMORA_BIN_DIR "/tezmora";
 const fs::path kCarpeta = TEZMORA_TEST_DATA "/lote/carpeta";
 const fs::path kDatosApp = TEZMORA_TEST_DATA "/app";
-
-std::string Lee(const fs::path& f) {
-  std::ifstream in(f, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 void Escribe(const fs::path& f, const std::string& texto) {
   if (f.has_parent_path()) fs::create_directories(f.parent_path());
@@ -640,23 +638,9 @@ class LotePrograma : public CarpetaTemporal {
     CarpetaTemporal::SetUp();
   }
 
-  struct Salida {
-    int codigo = -1;
-    std::string out, err;
-  };
-
   // `tezmora ARGS` in `dir`; `entrada` is its standard input.
   Salida Corre(const std::vector<std::string>& args, const std::string& entrada = "") {
-    Escribe(dir / "in.txt", entrada);
-    std::string cmd = "cd " + ShellQuote(dir.string()) + " && " + ShellQuote(kPrograma);
-    for (const std::string& a : args) cmd += " " + ShellQuote(a);
-    cmd += " <in.txt >out.txt 2>err.txt";
-    const int estado = std::system(cmd.c_str());
-    Salida s;
-    s.codigo = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
-    s.out = Lee(dir / "out.txt");
-    s.err = Lee(dir / "err.txt");
-    return s;
+    return testing::CorrePrograma(dir, args, "", entrada);
   }
 
   // The PDFs under a folder, by their path inside it.

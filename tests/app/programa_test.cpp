@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/app/programa.h"
 #include "tests/common/corpus.h"
 #include "tests/common/shell.h"
 
@@ -20,20 +21,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using tz::testing::kPrograma;
+using tz::testing::Lee;
+using tz::testing::Salida;
 using tz::testing::ShellQuote;
 
-const std::string kPrograma = TEZMORA_BIN_DIR "/tezmora";
 const std::string kDatos = TEZMORA_TEST_DATA "/app/";
-
-struct Salida {
-  int codigo = -1;
-  std::string out, err;
-};
-
-std::string Lee(const fs::path& f) {
-  std::ifstream in(f, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 class Programa : public ::testing::Test {
  protected:
@@ -50,18 +43,7 @@ class Programa : public ::testing::Test {
 
   // Runs the program in `dir` with the preview window suppressed.
   Salida Corre(const std::vector<std::string>& args, const std::string& entorno = "TEZMORA_NO_PREVIEW=1") {
-    // Appended piecewise: GCC 12 sees a false overlap in "literal" + std::string&&.
-    std::string cmd = "cd ";
-    cmd.append(ShellQuote(dir.string())).append(" && env ").append(entorno).append(" ").append(ShellQuote(kPrograma));
-    for (const std::string& a : args) cmd.append(" ").append(ShellQuote(a));
-    cmd.append(" >").append(ShellQuote((dir / "out.txt").string()));
-    cmd.append(" 2>").append(ShellQuote((dir / "err.txt").string()));
-    const int estado = std::system(cmd.c_str());
-    Salida s;
-    s.codigo = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
-    s.out = Lee(dir / "out.txt");
-    s.err = Lee(dir / "err.txt");
-    return s;
+    return tz::testing::CorrePrograma(dir, args, entorno);
   }
 
   fs::path dir;
