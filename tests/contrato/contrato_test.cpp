@@ -53,7 +53,7 @@ std::vector<std::string> FueraDelContrato(const MotorGrabador& motor, const Cont
 // The fixtures and corpus documents whose detected version is one of `codigos`.
 std::vector<std::string> Documentos(std::initializer_list<int> codigos) {
   std::vector<std::string> textos;
-  for (const std::string carpeta : {Dato(""), Dato("cfdi33"), Dato("cfd2x"), CarpetaCorpus()}) {
+  for (const std::string& carpeta : {Dato(""), Dato("cfdi33"), Dato("cfd2x"), CarpetaCorpus()}) {
     if (carpeta.empty() || !fs::is_directory(carpeta)) continue;
     for (const auto& e : fs::directory_iterator(carpeta))
       if (e.path().extension() == ".xml") textos.push_back(LeeArchivo(e.path().string()));
