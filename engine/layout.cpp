@@ -245,7 +245,7 @@ Lines layoutLines(const QString& rawText, const std::vector<Span>& spans, Fonts&
   const bool oneSize = std::all_of(spans.begin(), spans.end(),
                                    [&](const Span& sp) { return fonts.spec(sp.font).size == size; });
   const bool scaled = oneSize && shapedScaled(text, width, wrap, size);
-  const double scale = scaled ? size / kShapingSize : 1.0;
+  const double scale = scaled ? shapingScale(fonts.spec(spans.front().font)) : 1.0;
   const auto fontOf = [&](int i) -> const QFont& { return scaled ? fonts.shaping(i) : fonts.font(i); };
   const QFont& base = fontOf(spans.front().font);
   // Device units of the layout are 1/kTextScale pt, `scale` times smaller.

@@ -72,13 +72,13 @@ class PagePainter {
       p_.setClipRect(t.clip, Qt::IntersectClip);
     }
     p_.setPen(t.color);
+    // Unshaped text is drawn at its own size; shaped glyphs as many times larger as shaped.
+    const double scale = (t.glyphs.isEmpty() ? 1.0 : t.glyphScale) / kTextScale;
+    p_.setWorldTransform(QTransform(points_).translate(t.x, t.baseline).scale(scale, scale));
     if (t.glyphs.isEmpty()) {
-      p_.setWorldTransform(QTransform(points_).translate(t.x, t.baseline).scale(1.0 / kTextScale, 1.0 / kTextScale));
       p_.setFont(font(t.font, t.underline));
       p_.drawText(QPointF(0, 0), t.text);
     }
-    const double glyphs = t.glyphScale / kTextScale;
-    p_.setWorldTransform(QTransform(points_).translate(t.x, t.baseline).scale(glyphs, glyphs));
     for (QGlyphRun g : t.glyphs) {
       g.setUnderline(t.underline);
       p_.drawGlyphRun(QPointF(0, 0), g);
